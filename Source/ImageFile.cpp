@@ -1,0 +1,83 @@
+#include "ImageFile.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// No launcher picture comes near these; larger ones are refused rather than
+// allowed to exhaust memory.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxPixels = 8192LL * 8192LL;
+
+} // namespace
+
+bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
+{
+    bytes.clear();
+    const QByteArray name = path.toUtf8();
+    // Non-blocking, and only regular files: a FIFO or device must not stall painting.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+              st.st_size <= kMaxFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<int>(st.st_size));
+        qint64 total = 0;
+        while (total < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            total += n;
+        }
+        // A file that shrank meanwhile is decoded as far as it goes.
+        bytes.truncate(static_cast<int>(total));
+        ok = total > 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+QImage ImageFile::decodeBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        return QImage();
+    return reader.read();
+}
+
+QImage ImageFile::decode(const QString &path)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return QImage();
+    return decodeBytes(bytes);
+}
+
+QImage ImageFile::load(const QString &path)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes)) {
+        m_bytes.clear();
+        m_image = QImage();
+        return m_image;
+    }
+    if (bytes != m_bytes) {
+        m_image = decodeBytes(bytes);
+        m_bytes = bytes;
+    }
+    return m_image;
+}

@@ -1,0 +1,29 @@
+#ifndef IMAGEFILE_H
+#define IMAGEFILE_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Reads pictures from disk, the format taken from the file's contents.
+// An instance remembers the bytes it decoded last, so that reading the same
+// unchanged file again costs a read and a compare, not a decode.
+class ImageFile
+{
+public:
+    // The picture in the file, or a null picture when it cannot be read.
+    static QImage decode(const QString &path);
+
+    // As decode(), but skips decoding when the file's bytes are those of the
+    // previous call.
+    QImage load(const QString &path);
+
+private:
+    static bool readBytes(const QString &path, QByteArray &bytes);
+    static QImage decodeBytes(const QByteArray &bytes);
+
+    QByteArray m_bytes;
+    QImage m_image;
+};
+
+#endif // IMAGEFILE_H

@@ -1,0 +1,235 @@
+#include "MainWindow.h"
+
+#include "Log.h"
+#include "Opener.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setupUi(this);
+#ifndef Q_OS_MACOS
+    // On macOS the menu bar lives at the top of the screen; elsewhere an empty
+    // one would push every widget down from where the form places it.
+    menubar->setVisible(false);
+#endif
+    m_szAppPath[0] = 0;
+    GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
+    initializeInfo();
+    connect(pbtnDVD, SIGNAL(clicked()), this, SLOT(OnDVD()));
+    connect(pbtnVideo, SIGNAL(clicked()), this, SLOT(OnVideo()));
+    connect(pbtnHome, SIGNAL(clicked()), this, SLOT(OnHomePage()));
+    connect(pbtnOrder, SIGNAL(clicked()), this, SLOT(OnOrderPage()));
+}
+
+MainWindow::~MainWindow() {}
+
+QImage MainWindow::GetImage(const wchar_t *pImageName, QRectF &rect)
+{
+    wchar_t szPath[strconv::kBufferSize];
+    strconv::copyWide(szPath, strconv::kBufferSize, m_szAppPath);
+    strconv::appendWide(szPath, strconv::kBufferSize, pImageName);
+    const QString path = strconv::toQString(szPath);
+    ImageFile &file = wcscmp(pImageName, L"/images/background.png") == 0 ? m_background : m_icon;
+    QImage image = file.load(path);
+    rect = QRectF(0, 0, image.width(), image.height());
+    return image;
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QRectF source;
+    const QImage background = GetImage(L"/images/background.png", source);
+    const QRectF targetMainWindow(0, 0, 688, 419);
+    painter.drawImage(targetMainWindow, background, source);
+
+    QRectF sourceDvd;
+    const QImage icon = GetImage(L"/images/suite_icon.png", sourceDvd);
+    const QRectF targetDvd(11, 12, 32, 32);
+    painter.drawImage(targetDvd, icon, sourceDvd);
+}
+
+QByteArray MainWindow::bundlePath(const QString &strProductName) const
+{
+    char szPath[strconv::kBufferSize];
+    strconv::wideToUtf8(m_szAppPath, szPath, sizeof szPath);
+    QByteArray path(szPath);
+    path += '/';
+    path += strProductName.toUtf8();
+    path += ".app";
+    return path;
+}
+
+void MainWindow::OnDVD()
+{
+    if (m_strDVDProductName.isEmpty())
+        return;
+    Opener::open(bundlePath(m_strDVDProductName));
+}
+
+void MainWindow::OnVideo()
+{
+    if (m_strVideoProductName.isEmpty())
+        return;
+    Opener::open(bundlePath(m_strVideoProductName));
+}
+
+void MainWindow::OnHomePage()
+{
+    if (m_strHomePage.isEmpty())
+        return;
+    Opener::open(m_strHomePage.toUtf8());
+}
+
+void MainWindow::OnOrderPage()
+{
+    if (m_strOrderPage.isEmpty())
+        return;
+    Opener::open(m_strOrderPage.toUtf8());
+}
+
+void MainWindow::initializeInfo()
+{
+    wchar_t szAppPathTemp[strconv::kBufferSize] = {0};
+    wchar_t szTempBuffer[strconv::kBufferSize] = {0};
+    wchar_t szwAID[20] = {0};
+    wchar_t szName[128] = {0};
+    wchar_t szFutureName[strconv::kBufferSize] = {0};
+    wchar_t szInfo[strconv::kBufferSize] = {0};
+    wchar_t szAppInfo[strconv::kBufferSize] = {0};
+    using strconv::copyWide;
+    using strconv::kBufferSize;
+    using strconv::toQString;
+
+    copyWide(szAppPathTemp, kBufferSize, m_szAppPath);
+    strconv::appendWide(szAppPathTemp, kBufferSize, L"/ProductConfig.xml");
+    void *configure = ConfigFileInit(szAppPathTemp);
+
+    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"HomePage"));
+    m_strHomePage = toQString(szTempBuffer);
+
+    copyWide(szwAID, sizeof szwAID / sizeof szwAID[0], ConfigGetStrPtr(configure, L"AID"));
+    if (szwAID[0] != 0) {
+        copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"RegnowURL"));
+        m_strOrderPage = toQString(szTempBuffer);
+        m_strOrderPage.replace(QStringLiteral("%s"), toQString(szwAID), Qt::CaseSensitive);
+    } else {
+        copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"Order"));
+        m_strOrderPage = toQString(szTempBuffer);
+    }
+
+    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"DVDName"));
+    m_strDVDProductName = toQString(szTempBuffer);
+    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"VideoName"));
+    m_strVideoProductName = toQString(szTempBuffer);
+    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"ProductName"));
+    m_strSuiteProductName = toQString(szTempBuffer);
+    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"copyRight"));
+    m_strCopyright = toQString(szTempBuffer);
+
+    label_productName->setText(m_strSuiteProductName);
+    m_strCopyright.replace(QLatin1Char('%'), QLatin1Char('\n'));
+    label_copyRight->setText(m_strCopyright);
+
+    SetButtonImages(m_szAppPath, pbtnHome, L"/images/homepage.png", L"/images/homepage_down.png",
+                    L"/images/homepage_on.png", L"", true, false);
+    pbtnHome->setText(QStringLiteral("Homepage"));
+    pbtnHome->setTextAlignment(Qt::AlignLeft);
+    pbtnHome->setTextOffset(40, 14);
+
+    SetButtonImages(m_szAppPath, pbtnOrder, L"/images/purchase.png", L"/images/purchase_down.png",
+                    L"/images/purchase_on.png", L"", true, false);
+    pbtnOrder->setText(QStringLiteral("Purchase"));
+    pbtnOrder->setTextAlignment(Qt::AlignLeft);
+    pbtnOrder->setTextOffset(43, 14);
+
+    SetButtonImages(m_szAppPath, pbtnDVD, L"/images/button.png", L"/images/button_down.png",
+                    L"/images/button_on.png", L"", true, false);
+
+    QString strInfo;
+    stateHandle *pDvdHandle = new stateHandle;
+    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, L"DVDName"));
+    copyWide(szFutureName, kBufferSize, ConfigGetStrPtr(configure, L"DVDFeatureName"));
+    copyWide(szInfo, kBufferSize, ConfigGetStrPtr(configure, L"DVDDescription"));
+    strInfo = toQString(szInfo);
+    insertNLine(strInfo, label_des->font(), label_des->width());
+    pDvdHandle->setTitle(toQString(szFutureName));
+    pDvdHandle->setInformation(strInfo);
+    pDvdHandle->setLabelTitle(label_title);
+    pDvdHandle->setLabelDes(label_des);
+    pbtnDVD->setEventHandle(pDvdHandle);
+    pbtnDVD->setTextAlignment(Qt::AlignLeft);
+    pbtnDVD->setTextOffset(45, 27);
+    pbtnDVD->setText(toQString(szName));
+    pDvdHandle->enterEvent();
+
+    SetButtonImages(m_szAppPath, pbtnVideo, L"/images/button.png", L"/images/button_down.png",
+                    L"/images/button_on.png", L"/images/button_dis.png", true, false);
+    stateHandle *pVideoHandle = new stateHandle;
+    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, L"VideoName"));
+    copyWide(szFutureName, kBufferSize, ConfigGetStrPtr(configure, L"VideoFeatureName"));
+    copyWide(szInfo, kBufferSize, ConfigGetStrPtr(configure, L"VideoDescription"));
+    pVideoHandle->setTitle(toQString(szFutureName));
+    strInfo = toQString(szInfo);
+    insertNLine(strInfo, label_des->font(), label_des->width());
+    pVideoHandle->setInformation(strInfo);
+    pVideoHandle->setLabelTitle(label_title);
+    pVideoHandle->setLabelDes(label_des);
+    pbtnVideo->setEventHandle(pVideoHandle);
+    pbtnVideo->setTextAlignment(Qt::AlignLeft);
+    pbtnVideo->setTextOffset(45, 27);
+    pbtnVideo->setText(toQString(szName));
+
+    copyWide(szAppInfo, kBufferSize, ConfigGetStrPtr(configure, L"Title"));
+    setWindowTitle(toQString(szAppInfo));
+
+    ConfigFileDestroy(configure);
+}
+
+void MainWindow::insertNLine(QString &str, QFont font, int w)
+{
+    const QFontMetrics fontMetrics(font);
+    const auto charAt = [&str](int pos) { return pos < str.size() ? str.at(pos) : QChar(); };
+    int nCurrentWidth = 0;
+    int i = 0;
+    // First character of the line being measured; a break must fall after it
+    // to shorten the line.
+    int nRunStart = 0;
+    while (!charAt(i).isNull()) {
+        if (i != 0 && str.at(i).isDigit() && charAt(i + 1) == QLatin1Char('.')) {
+            // A numbered item starts a new paragraph; its "." begins the new line.
+            str.insert(i, QStringLiteral("\n\n"));
+            nCurrentWidth = 0;
+            i += 3;
+            nRunStart = i;
+            continue;
+        }
+        nCurrentWidth += fontMetrics.horizontalAdvance(str.at(i));
+        if (nCurrentWidth <= w) {
+            ++i;
+            continue;
+        }
+        int j = i - 1;
+        while (j > nRunStart && str.at(j) != QLatin1Char(' ') && str.at(j) != QLatin1Char('.'))
+            --j;
+        if (j > nRunStart) {
+            // Break before the space or "."; it starts the next line and is measured again.
+            str.insert(j, QLatin1Char('\n'));
+            nCurrentWidth = 0;
+            i = j + 1;
+        } else if (i > nRunStart) {
+            // No break point on this line: break before the overflowing character.
+            str.insert(i, QLatin1Char('\n'));
+            nCurrentWidth = 0;
+            i = i + 1;
+        } else {
+            // A character wider than the whole line stands alone on it: the
+            // next character overflows and breaks before itself.
+            ++i;
+            continue;
+        }
+        nRunStart = i;
+    }
+}

@@ -1,0 +1,56 @@
+#ifndef LAUNCHER_MAINWINDOW_H
+#define LAUNCHER_MAINWINDOW_H
+
+#include "ImageFile.h"
+#include "strconv.h"
+#include "ui_MainWindow.h"
+
+#include <QFont>
+#include <QImage>
+#include <QMainWindow>
+#include <QRectF>
+#include <QString>
+
+// The launcher's only window: background and icon painted from disk, the
+// product information from ProductConfig.xml, and four buttons that open the
+// home page, the order page and the two product applications.
+class MainWindow : public QMainWindow, public Ui_MainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(QWidget *parent);
+    ~MainWindow() override;
+
+private slots:
+    void OnDVD();
+    void OnVideo();
+    void OnHomePage();
+    void OnOrderPage();
+
+private:
+    void initializeInfo();
+    void insertNLine(QString &str, QFont font, int w);
+    QImage GetImage(const wchar_t *pImageName, QRectF &rect);
+    void paintEvent(QPaintEvent *event) override;
+
+    QByteArray bundlePath(const QString &strProductName) const;
+
+    wchar_t m_szAppPath[strconv::kBufferSize];
+    QString m_strHomePage;
+    QString m_strOrderPage;
+    QString m_strDVDProductName;
+    QString m_strVideoProductName;
+    QString m_strSuiteProductName;
+    QString m_strCopyright;
+
+    // The last decoded background and icon, reused while their files are unchanged.
+    ImageFile m_background;
+    ImageFile m_icon;
+
+    friend class tst_MainWindow;
+    friend class tst_InsertNLine;
+    friend class tst_InitializeInfo;
+};
+
+#endif // LAUNCHER_MAINWINDOW_H

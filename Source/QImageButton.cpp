@@ -1,0 +1,164 @@
+#include "QImageButton.h"
+
+#include "ImageFile.h"
+
+#include <QColor>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+enum QT_BUTTON_STATE { QBS_NORMAL = 0, QBS_DOWN = 1, QBS_OVER = 2, QBS_DISABLE = 3 };
+
+// A picture that cannot be read leaves the previous one in place.
+void loadInto(QImage &image, const wchar_t *pFile)
+{
+    QImage loaded = ImageFile::decode(strconv::toQString(pFile));
+    if (!loaded.isNull())
+        image = std::move(loaded);
+}
+
+QColor colorFromWord(DWORD cr)
+{
+    QColor color;
+    color.setRgb(static_cast<int>((cr >> 16) & 0xFF), static_cast<int>((cr >> 8) & 0xFF),
+                 static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 24) & 0xFF));
+    return color;
+}
+
+} // namespace
+
+QImageButton::QImageButton(QWidget *parent)
+    : QPushButton(parent), txtAlignFlag(Qt::AlignCenter), bMouseOn(false), bImageOver(false),
+      crNormal(0xFF000000), crDown(0xFF000000), crOver(0xFF000000), crDisable(0xFF7F7F7F),
+      xOffset(0), yOffset(0), bStretchDrawMode(false), m_pEnterEvent(nullptr)
+{
+}
+
+QImageButton::~QImageButton()
+{
+    delete m_pEnterEvent;
+}
+
+bool QImageButton::setImages(const wchar_t *pNormalFile, const wchar_t *pDownFile,
+                             const wchar_t *pOverFile, const wchar_t *pDisableFile,
+                             bool bButtonResize, bool bStretchDraw)
+{
+    if (!pNormalFile || pNormalFile[0] == 0)
+        return false;
+    loadInto(img_normal, pNormalFile);
+    if (pDownFile && pDownFile[0])
+        loadInto(img_down, pDownFile);
+    if (pOverFile && pOverFile[0])
+        loadInto(img_on, pOverFile);
+    if (pDisableFile && pDisableFile[0])
+        loadInto(img_disable, pDisableFile);
+    if (bButtonResize && img_normal.width() > 0)
+        resize(img_normal.width(), img_normal.height());
+    bStretchDrawMode = bStretchDraw;
+    return true;
+}
+
+void QImageButton::setTextAlignment(Qt::AlignmentFlag AlignFlag)
+{
+    txtAlignFlag = AlignFlag;
+}
+
+void QImageButton::setImageTop(bool bTop)
+{
+    bImageOver = bTop;
+}
+
+void QImageButton::setTextOffset(int x, int y)
+{
+    xOffset = x;
+    yOffset = y;
+    txtAlignFlag = Qt::AlignLeft;
+}
+
+void QImageButton::setTextColor(DWORD Normal, DWORD Down, DWORD Over, DWORD Disable)
+{
+    crNormal = Normal;
+    crDown = Down;
+    crOver = Over;
+    crDisable = Disable;
+}
+
+void QImageButton::setEventHandle(stateHandle *pHandle)
+{
+    // The launcher attaches one handler per button; a replaced one is not leaked.
+    if (m_pEnterEvent != pHandle)
+        delete m_pEnterEvent;
+    m_pEnterEvent = pHandle;
+}
+
+void QImageButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPushButton::mouseReleaseEvent(event);
+    bMouseOn = false;
+    update();
+}
+
+void QImageButton::enterEvent(QEvent *event)
+{
+    QWidget::enterEvent(event);
+    bMouseOn = true;
+    update();
+    if (m_pEnterEvent)
+        m_pEnterEvent->enterEvent();
+}
+
+void QImageButton::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    bMouseOn = false;
+    update();
+}
+
+void QImageButton::paintEvent(QPaintEvent *event)
+{
+    if (img_normal.width() == 0) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QRectF target(event->rect());
+    const QRectF source(0, 0, img_normal.width(), img_normal.height());
+
+    QT_BUTTON_STATE state = QBS_NORMAL;
+    if (!isEnabled())
+        state = QBS_DISABLE;
+    else if (isChecked() || isDown())
+        state = QBS_DOWN;
+    else if (bMouseOn)
+        state = QBS_OVER;
+
+    QPainter painter(this);
+    const QString strText = text();
+
+    QRect txtRect(QPoint(xOffset, yOffset), event->rect().bottomRight());
+    if (state == QBS_DOWN)
+        txtRect.translate(1, 1);
+
+    const DWORD colors[] = {crNormal, crDown, crOver, crDisable};
+    painter.setPen(colorFromWord(colors[state]));
+
+    if (bImageOver)
+        painter.drawText(txtRect, txtAlignFlag, strText);
+
+    const QImage *picture = &img_normal;
+    if (state == QBS_DISABLE)
+        picture = &img_disable;
+    else if (state == QBS_DOWN)
+        picture = &img_down;
+    else if (state == QBS_OVER)
+        picture = &img_on;
+    if (picture->width() <= 0)
+        picture = &img_normal;
+
+    if (!bStretchDrawMode)
+        target.setSize(source.size());
+    painter.drawImage(target, *picture, source);
+
+    if (!bImageOver)
+        painter.drawText(txtRect, txtAlignFlag, strText);
+}
