@@ -1,0 +1,27 @@
+#include "Startup.h"
+
+#include "AppPath.h"
+#include "Log.h"
+#include "MainWindow.h"
+#include "strconv.h"
+
+#include <QApplication>
+
+int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
+{
+    char szPath[strconv::kBufferSize] = {0};
+    wchar_t sz_conv_temp[strconv::kBufferSize] = {0};
+    // The path is UTF-8 whatever the locale, so it needs no locale yet.
+    AppPath::fromArgument(argc > 0 ? argv[0] : nullptr, szPath, sizeof szPath);
+    strconv::utf8ToWide(szPath, sz_conv_temp, strconv::kBufferSize);
+    SetAppPath(sz_conv_temp);
+
+    QApplication a(argc, argv);
+    MainWindow *mainwindow = new MainWindow(nullptr);
+    mainwindow->show();
+    if (pShown)
+        pShown(mainwindow);
+    const int ret = a.exec();
+    delete mainwindow;
+    return ret;
+}
