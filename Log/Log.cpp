@@ -36,7 +36,11 @@ const wchar_t *ConfigGetStrPtr(void *pConfig, const wchar_t *pKey)
 {
     if (!pConfig)
         return L"";
-    return static_cast<ConfigFile *>(pConfig)->value(pKey);
+    try {
+        return static_cast<ConfigFile *>(pConfig)->value(pKey);
+    } catch (...) {
+        return L"";
+    }
 }
 
 void ConfigFileDestroy(void *pConfig)
