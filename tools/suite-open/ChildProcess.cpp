@@ -1,0 +1,118 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+pid_t waitFor(pid_t pid, int &status)
+{
+    pid_t waited;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited;
+}
+
+// Runs in the forked child: only async-signal-safe calls. Returns only on
+// failure, with the errno to report.
+int execInOwnSession(char *const argv[])
+{
+    if (::setsid() < 0)
+        return errno;
+
+    // The program starts with a clean signal state, not whatever our parent left us.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &dfl, nullptr);
+
+    int nul = ::open("/dev/null", O_RDONLY);
+    if (nul < 0)
+        return errno;
+    if (nul != STDIN_FILENO) {
+        if (::dup2(nul, STDIN_FILENO) < 0)
+            return errno;
+        ::close(nul);
+    }
+
+    ::execv(argv[0], argv);
+    return errno;
+}
+
+} // namespace
+
+int ChildProcess::startDetached(const std::string &path)
+{
+    // Everything the child needs is made before fork: it must not allocate.
+    std::vector<char> arg0(path.begin(), path.end());
+    arg0.push_back('\0');
+    char *argv[] = {arg0.data(), nullptr};
+
+    // The child writes its errno here if it cannot exec; a successful exec
+    // closes the pipe (close-on-exec) and the read sees end of file.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return err;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        int err = execInOwnSession(argv);
+        ssize_t written;
+        do {
+            written = ::write(fds[1], &err, sizeof err);
+        } while (written < 0 && errno == EINTR);
+        ::_exit(127);
+    }
+
+    ::close(fds[1]);
+    int childErr = 0;
+    ssize_t got;
+    do {
+        got = ::read(fds[0], &childErr, sizeof childErr);
+    } while (got < 0 && errno == EINTR);
+    int readErr = errno;
+    ::close(fds[0]);
+
+    if (got == 0)
+        return 0;
+    // The start failed: the child is ours to reap.
+    int status = 0;
+    waitFor(pid, status);
+    if (got == static_cast<ssize_t>(sizeof childErr) && childErr != 0)
+        return childErr;
+    return got < 0 ? readErr : EIO;
+}
+
+int ChildProcess::run(const char *program, const std::string &argument, int &waitStatus)
+{
+    std::vector<char> name(program, program + std::char_traits<char>::length(program) + 1);
+    std::vector<char> arg(argument.begin(), argument.end());
+    arg.push_back('\0');
+    char *argv[] = {name.data(), arg.data(), nullptr};
+
+    pid_t pid = 0;
+    int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (err != 0)
+        return err;
+    if (waitFor(pid, waitStatus) < 0)
+        return errno;
+    return 0;
+}

@@ -1,0 +1,22 @@
+#ifndef CHILDPROCESS_H
+#define CHILDPROCESS_H
+
+#include <string>
+
+// The two ways suite-open starts programs. Both take the program and its one
+// argument as they are: no shell, no option parsing, no command text.
+class ChildProcess
+{
+public:
+    // Starts the executable at path with argv[0] = path and no arguments, in a
+    // session of its own with stdin from /dev/null, and does not wait for it.
+    // Returns 0 once the program is running, or the errno of the failed start
+    // (exec failures included).
+    static int startDetached(const std::string &path);
+
+    // Runs program, looked up on PATH, with one argument and waits for it.
+    // Returns 0 and the wait status, or the errno of the failed start.
+    static int run(const char *program, const std::string &argument, int &waitStatus);
+};
+
+#endif // CHILDPROCESS_H

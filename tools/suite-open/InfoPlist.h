@@ -1,0 +1,29 @@
+#ifndef INFOPLIST_H
+#define INFOPLIST_H
+
+#include <cstddef>
+#include <string>
+
+// Reads a bundle's Contents/Info.plist (Apple's XML property list format) for
+// the one thing suite-open needs: CFBundleExecutable.
+class InfoPlist
+{
+public:
+    // Real Info.plist files are a few kilobytes; anything past this is not one.
+    static constexpr std::size_t kMaxSize = 1024 * 1024;
+
+    enum class Outcome
+    {
+        NoFile, // there is no Info.plist
+        NoKey,  // the file is fine but has no CFBundleExecutable
+        Found,  // name holds the value
+        Error   // reason says what is wrong with the file
+    };
+
+    static Outcome executableName(const std::string &path, std::string &name, std::string &reason);
+
+private:
+    static Outcome readFile(const std::string &path, std::string &data, std::string &reason);
+};
+
+#endif // INFOPLIST_H

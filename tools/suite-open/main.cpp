@@ -1,0 +1,6 @@
+#include "SuiteOpener.h"
+
+int main(int argc, char *argv[])
+{
+    return SuiteOpener().run(argc, argv);
+}
