@@ -1,0 +1,74 @@
+#include "DemoProduct.h"
+
+#include "ProductName.h"
+#include "ProductWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+
+bool DemoProduct::parseArguments(const QStringList &arguments, int &quitAfterMs, QString &error)
+{
+    const QString option = QStringLiteral("--quit-after");
+    quitAfterMs = -1;
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i] == option) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("--quit-after needs a number of milliseconds");
+                return false;
+            }
+            value = arguments[++i];
+        } else if (arguments[i].startsWith(option + QLatin1Char('='))) {
+            value = arguments[i].mid(option.size() + 1);
+        } else {
+            continue;
+        }
+        bool ok = false;
+        const int ms = value.toInt(&ok);
+        if (!ok || ms < 0) {
+            error = QStringLiteral("--quit-after needs a number of milliseconds, not \"%1\"")
+                        .arg(value);
+            return false;
+        }
+        quitAfterMs = ms;
+    }
+    return true;
+}
+
+bool DemoProduct::record(const QString &file, const QString &productName)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray line =
+        QByteArray::number(QCoreApplication::applicationPid()) + ' ' + productName.toUtf8() + '\n';
+    return out.write(line) == line.size() && out.flush();
+}
+
+int DemoProduct::run(int argc, char **argv)
+{
+    // Before QApplication, which may rewrite argv.
+    const QString argv0 = argc > 0 ? QFile::decodeName(argv[0]) : QString();
+
+    QApplication app(argc, argv);
+    int quitAfterMs = -1;
+    QString error;
+    if (!parseArguments(QCoreApplication::arguments(), quitAfterMs, error)) {
+        std::fprintf(stderr, "demo-product: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    const QString name = ProductName::forProgram(argv0, QCoreApplication::applicationFilePath());
+    const QByteArray recordFile = qgetenv("DEMO_PRODUCT_RECORD");
+    if (!recordFile.isEmpty() && !record(QFile::decodeName(recordFile), name))
+        std::fprintf(stderr, "demo-product: cannot write to %s\n", recordFile.constData());
+
+    ProductWindow window(name);
+    window.show();
+    if (quitAfterMs >= 0)
+        QTimer::singleShot(quitAfterMs, &app, &QCoreApplication::quit);
+    return app.exec();
+}
