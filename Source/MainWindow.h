@@ -51,6 +51,7 @@ private:
     friend class tst_MainWindow;
     friend class tst_InsertNLine;
     friend class tst_InitializeInfo;
+    friend class bench_MainWindow;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H
