@@ -12,7 +12,7 @@ namespace {
 // Where the launcher places its texts; the bands and the panel follow them.
 constexpr int kHeaderBottom = 58;
 constexpr int kFooterTop = 362;
-const QRectF kPanel(312, 74, 364, 280);
+const QRectF kPanel(312, 74, 364, 246);
 const QPointF kLensCentre(226, 206);
 
 void paintBase(QPainter &p)
@@ -22,24 +22,6 @@ void paintBase(QPainter &p)
     base.setColorAt(0.5, palette::deepBlue());
     base.setColorAt(1.0, QColor(0x0d, 0x1a, 0x31));
     p.fillRect(QRectF(0, 0, Background::kWidth, Background::kHeight), base);
-}
-
-void paintBeams(QPainter &p)
-{
-    // Soft light falling from the top left towards the lens.
-    const QPointF source(40, -60);
-    const qreal spreads[][2] = {{0.95, 1.05}, {1.12, 1.18}, {1.26, 1.36}};
-    for (const auto &spread : spreads) {
-        QPainterPath beam;
-        beam.moveTo(source);
-        beam.lineTo(source + QPointF(520 * spread[0], 520));
-        beam.lineTo(source + QPointF(520 * spread[1] * 0.72, 520 * 0.72));
-        beam.closeSubpath();
-        QLinearGradient fade(source, source + QPointF(300, 420));
-        fade.setColorAt(0.0, palette::white(34));
-        fade.setColorAt(1.0, palette::white(0));
-        p.fillPath(beam, fade);
-    }
 }
 
 void paintLens(QPainter &p)
@@ -134,7 +116,6 @@ QImage Background::render() const
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     paintBase(p);
-    paintBeams(p);
     paintLens(p);
     paintHeader(p);
     paintFooter(p);

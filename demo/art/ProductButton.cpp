@@ -9,28 +9,37 @@
 
 namespace {
 
+// The launcher's caption starts 27 px down and, at desktop resolutions, fills
+// the lower part down to the edge. So the button is a film-strip band on top
+// of a light plate that carries the icon and the caption side by side.
+constexpr qreal kBandHeight = 17;
+
 struct Look
 {
-    QColor top, bottom, border, iconTop, iconBottom, glyph;
+    QColor bandTop, bandBottom, plateTop, plateBottom, border, discTop, discBottom;
 };
 
 Look lookOf(ButtonState state)
 {
     switch (state) {
     case ButtonState::Over:
-        return {QColor(0xff, 0xf7, 0xe6), QColor(0xff, 0xd8, 0x8f), palette::amber(),
-                palette::amberLight(),    palette::amber(),         palette::white(255)};
+        return {palette::amberLight(),    palette::amber(), QColor(0xff, 0xf8, 0xea),
+                QColor(0xff, 0xdf, 0xa3), palette::amber(), QColor(0x2f, 0x5a, 0x96),
+                palette::navy()};
     case ButtonState::Down:
-        return {QColor(0xc6, 0xcf, 0xdc), QColor(0xe2, 0xe7, 0xee), QColor(0x6f, 0x81, 0x9b),
-                palette::amber(),         palette::amberDark(),     palette::white(235)};
+        return {QColor(0x16, 0x2c, 0x4e), QColor(0x1c, 0x37, 0x60), QColor(0xc4, 0xcd, 0xda),
+                QColor(0xe0, 0xe6, 0xee), QColor(0x5f, 0x72, 0x8e), palette::amber(),
+                palette::amberDark()};
     case ButtonState::Disabled:
-        return {QColor(0xdc, 0xde, 0xe2), QColor(0xc9, 0xcc, 0xd1), QColor(0xa4, 0xa8, 0xaf),
-                QColor(0xb4, 0xb7, 0xbd), QColor(0x9a, 0x9e, 0xa5), palette::white(200)};
+        return {QColor(0xa3, 0xa8, 0xb0), QColor(0x93, 0x98, 0xa0), QColor(0xdf, 0xe1, 0xe5),
+                QColor(0xcc, 0xcf, 0xd4), QColor(0xa4, 0xa8, 0xaf), QColor(0xbc, 0xbf, 0xc5),
+                QColor(0xa2, 0xa6, 0xad)};
     case ButtonState::Normal:
         break;
     }
-    return {palette::white(255),      QColor(0xd9, 0xe0, 0xea), QColor(0x9c, 0xad, 0xc4),
-            QColor(0xff, 0xbf, 0x55), palette::amberDark(),     palette::white(255)};
+    return {QColor(0x31, 0x5c, 0x97), QColor(0x22, 0x44, 0x75), palette::white(255),
+            QColor(0xda, 0xe1, 0xeb), QColor(0x8c, 0x9e, 0xb8), QColor(0xff, 0xbf, 0x55),
+            palette::amberDark()};
 }
 
 } // namespace
@@ -46,42 +55,53 @@ QImage ProductButton::render() const
     // The left corners lie outside the picture: the button grows out of the
     // window's edge like a tab.
     QPainterPath body;
-    body.addRoundedRect(QRectF(-12, 0.5, kWidth - 0.5 + 12, kHeight - 1), 10, 10);
+    body.addRoundedRect(QRectF(-12, 0.5, kWidth - 0.5 + 12, kHeight - 1), 6, 6);
 
-    QLinearGradient fill(0, 0, 0, kHeight);
-    fill.setColorAt(0.0, look.top);
-    fill.setColorAt(1.0, look.bottom);
-    p.fillPath(body, fill);
+    QLinearGradient plate(0, kBandHeight, 0, kHeight);
+    plate.setColorAt(0.0, look.plateTop);
+    plate.setColorAt(1.0, look.plateBottom);
+    p.fillPath(body, plate);
+
+    QPainterPath band;
+    band.addRect(QRectF(-12, 0, kWidth + 12, kBandHeight));
+    QLinearGradient bandFill(0, 0, 0, kBandHeight);
+    bandFill.setColorAt(0.0, look.bandTop);
+    bandFill.setColorAt(1.0, look.bandBottom);
+    p.fillPath(body.intersected(band), bandFill);
+    p.fillRect(QRectF(0, kBandHeight, kWidth - 1, 1), QColor(0, 0, 0, 40));
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::white(m_state == ButtonState::Over ? 150 : 95));
+    for (qreal x = 5; x + 7 < kWidth - 6; x += 11)
+        p.drawRoundedRect(QRectF(x, 6, 7, 5), 1.5, 1.5);
 
     if (m_state == ButtonState::Down) {
-        // Pressed in: a shadow along the top edge.
-        QLinearGradient inset(0, 0, 0, 8);
-        inset.setColorAt(0.0, QColor(0, 0, 0, 60));
+        // Pressed in: a shadow along the top of the plate.
+        QLinearGradient inset(0, kBandHeight, 0, kBandHeight + 7);
+        inset.setColorAt(0.0, QColor(0, 0, 0, 55));
         inset.setColorAt(1.0, QColor(0, 0, 0, 0));
-        p.fillPath(body, inset);
+        p.fillRect(QRectF(0, kBandHeight, kWidth - 1, 7), inset);
     } else if (m_state != ButtonState::Disabled) {
-        p.setPen(QPen(palette::white(200), 1));
-        p.drawLine(QPointF(0, 1.5), QPointF(kWidth - 10, 1.5));
+        p.fillRect(QRectF(0, 1, kWidth - 10, 1), palette::white(70));
     }
 
-    // Icon disc in the area left of the text.
+    // The icon disc stands on the plate, left of the caption.
     const qreal shift = m_state == ButtonState::Down ? 1 : 0;
-    const QPointF centre(22 + shift, 25.5 + shift);
+    const QPointF centre(22 + shift, 36.5 + shift);
     if (m_state == ButtonState::Over) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(247, 168, 53, 70));
-        p.drawEllipse(centre, 18, 18);
+        p.setBrush(QColor(247, 168, 53, 90));
+        p.drawEllipse(centre, 15, 15);
     }
-    QLinearGradient disc(centre - QPointF(0, 14), centre + QPointF(0, 14));
-    disc.setColorAt(0.0, look.iconTop);
-    disc.setColorAt(1.0, look.iconBottom);
-    p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    QLinearGradient disc(centre - QPointF(0, 12), centre + QPointF(0, 12));
+    disc.setColorAt(0.0, look.discTop);
+    disc.setColorAt(1.0, look.discBottom);
+    p.setPen(QPen(QColor(0, 0, 0, 45), 1));
     p.setBrush(disc);
-    p.drawEllipse(centre, 14, 14);
+    p.drawEllipse(centre, 12, 12);
     const QPolygonF play(
-        {centre + QPointF(-4, -7), centre + QPointF(7.5, 0), centre + QPointF(-4, 7)});
+        {centre + QPointF(-3.5, -6), centre + QPointF(6.5, 0), centre + QPointF(-3.5, 6)});
     p.setPen(Qt::NoPen);
-    p.setBrush(look.glyph);
+    p.setBrush(palette::white(m_state == ButtonState::Disabled ? 210 : 255));
     p.drawPolygon(play);
 
     p.setPen(QPen(look.border, 1));
