@@ -1,0 +1,466 @@
+#include "Log.h"
+#include "MainWindow.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <utime.h>
+
+namespace {
+
+const QRgb kTopLeft = qRgb(255, 0, 0);
+const QRgb kTopRight = qRgb(0, 200, 0);
+const QRgb kBottomLeft = qRgb(0, 0, 255);
+const QRgb kBottomRight = qRgb(255, 200, 0);
+const QRgb kIcon = qRgb(200, 0, 200);
+
+const QRect kWindow(0, 0, 688, 419);
+const QRect kIconRect(11, 12, 32, 32);
+
+// A picture split into four coloured quadrants, so that scaling and placement
+// both show in the corners and along the middle lines.
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2, top = y < h / 2;
+            image.setPixel(
+                x, y, top ? (left ? kTopLeft : kTopRight) : (left ? kBottomLeft : kBottomRight));
+        }
+    }
+    return image;
+}
+
+QImage solid(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The colour the scaled quadrant picture must give at (x, y), or 0 near the
+// middle lines, where rounding decides.
+QRgb quadrantAt(int x, int y)
+{
+    if ((x >= 342 && x <= 346) || (y >= 207 && y <= 212))
+        return 0;
+    const bool left = x < 344, top = y < 209;
+    return top ? (left ? kTopLeft : kTopRight) : (left ? kBottomLeft : kBottomRight);
+}
+
+QString colourName(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Sets the file's access and modification times.
+bool setStamp(const QString &path, time_t when)
+{
+    const utimbuf times{when, when};
+    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
+}
+
+// PNG at compression 0, so that pictures of one size have files of one size.
+QByteArray encode(const QImage &image, const char *format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 100);
+    return bytes;
+}
+
+// One call of the opener: its arguments.
+using Call = QList<QByteArray>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void paintsPictures_data();
+    void paintsPictures();
+    void replacedPictureShowsAtNextRepaint_data();
+    void replacedPictureShowsAtNextRepaint();
+    void launchSlots_data();
+    void launchSlots();
+    void qtMetacast_data();
+    void qtMetacast();
+    void qtMetacallRunsSlots_data();
+    void qtMetacallRunsSlots();
+    void metaObjectDescribesClass();
+
+private:
+    QString makeSuite(const QString &folder);
+    void writeConfig(const QString &suite, const QStringList &keysAndValues);
+    std::unique_ptr<MainWindow> openWindow(const QString &suite);
+    QImage render(MainWindow &w);
+    QList<Call> calls();
+
+    QTemporaryDir m_tmp;
+    QString m_record;
+    int m_suiteCount = 0;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    // A stand-in opener, first on the search path: it records its arguments
+    // NUL-separated, after a pause that shows whether the slot waits for it.
+    const QString bin = m_tmp.filePath("bin");
+    m_record = m_tmp.filePath("record");
+    const QByteArray script = "#!/bin/sh\n"
+                              "sleep 0.2\n"
+                              "{ printf '%s\\0' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; "
+                              "done; } >> '" +
+                              QFile::encodeName(m_record) + "'\n";
+    QVERIFY(writeFile(bin + "/suite-open", script));
+    QVERIFY(QFile::setPermissions(bin + "/suite-open",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+}
+
+void tst_MainWindow::init()
+{
+    QFile::remove(m_record);
+}
+
+QString tst_MainWindow::makeSuite(const QString &folder)
+{
+    const QString suite = m_tmp.filePath(QString::number(++m_suiteCount) + "/" + folder);
+    QDir().mkpath(suite + "/images");
+    return suite;
+}
+
+void tst_MainWindow::writeConfig(const QString &suite, const QStringList &keysAndValues)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("ProductConfig"));
+    for (int i = 0; i + 1 < keysAndValues.size(); i += 2)
+        writer.writeTextElement(keysAndValues.at(i), keysAndValues.at(i + 1));
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    QVERIFY(writeFile(suite + "/ProductConfig.xml", xml));
+}
+
+std::unique_ptr<MainWindow> tst_MainWindow::openWindow(const QString &suite)
+{
+    SetAppPath(suite.toStdWString().c_str());
+    return std::make_unique<MainWindow>(nullptr);
+}
+
+QImage tst_MainWindow::render(MainWindow &w)
+{
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QList<Call> tst_MainWindow::calls()
+{
+    QFile f(m_record);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> fields = f.readAll().split('\0');
+    fields.removeLast(); // after the final NUL
+    QList<Call> out;
+    for (int i = 0; i < fields.size();) {
+        const int count = fields.at(i++).toInt();
+        out.append(fields.mid(i, count));
+        i += count;
+    }
+    return out;
+}
+
+void tst_MainWindow::paintsPictures_data()
+{
+    QTest::addColumn<QByteArray>("background");
+    QTest::addColumn<QByteArray>("icon");
+    QTest::addColumn<bool>("hasBackground");
+    QTest::addColumn<bool>("hasIcon");
+
+    const QByteArray none;
+    QTest::newRow("small pictures")
+        << encode(quadrants(2, 2)) << encode(solid(1, 1, kIcon)) << true << true;
+    QTest::newRow("large pictures")
+        << encode(quadrants(1000, 800)) << encode(solid(100, 60, kIcon)) << true << true;
+    QTest::newRow("wide and flat")
+        << encode(quadrants(1376, 2)) << encode(solid(64, 8, kIcon)) << true << true;
+    QTest::newRow("format from the contents")
+        << encode(quadrants(8, 6), "BMP") << encode(solid(5, 7, kIcon), "BMP") << true << true;
+    QTest::newRow("no background") << none << encode(solid(40, 40, kIcon)) << false << true;
+    QTest::newRow("no icon") << encode(quadrants(688, 419)) << none << true << false;
+    QTest::newRow("neither") << none << none << false << false;
+    QTest::newRow("unreadable background")
+        << QByteArray("\x89PNG\r\n\x1a\nnot really") << encode(solid(3, 3, kIcon)) << false << true;
+    QTest::newRow("empty icon file") << encode(quadrants(4, 4)) << QByteArray("") << true << false;
+}
+
+void tst_MainWindow::paintsPictures()
+{
+    QFETCH(QByteArray, background);
+    QFETCH(QByteArray, icon);
+    QFETCH(bool, hasBackground);
+    QFETCH(bool, hasIcon);
+
+    const QString suite = makeSuite(QStringLiteral("suite"));
+    if (!background.isNull())
+        QVERIFY(writeFile(suite + "/images/background.png", background));
+    if (!icon.isNull())
+        QVERIFY(writeFile(suite + "/images/suite_icon.png", icon));
+    auto w = openWindow(suite);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QImage image = render(*w);
+    QCOMPARE(image.size(), kWindow.size());
+
+    // The form's widgets paint over the pictures; look only where none lies.
+    QRegion covered;
+    for (QWidget *child : w->findChildren<QWidget *>()) {
+        if (child != w->centralWidget() && child->isVisibleTo(w.get()))
+            covered += QRect(child->mapTo(w.get(), QPoint(0, 0)), child->size());
+    }
+    QVERIFY(!covered.contains(kIconRect.adjusted(-1, -1, 1, 1)));
+
+    const QRgb plain = w->palette().color(QPalette::Window).rgb();
+    int mismatches = 0;
+    QString first;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (covered.contains(QPoint(x, y)))
+                continue;
+            QRgb want = plain;
+            if (hasIcon && kIconRect.contains(x, y))
+                want = kIcon;
+            else if (hasBackground)
+                want = quadrantAt(x, y);
+            if (want == 0)
+                continue;
+            const QRgb got = image.pixel(x, y) | 0xff000000;
+            if (got != want && mismatches++ == 0) {
+                first = QStringLiteral("at (%1,%2): %3, expected %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(colourName(got), colourName(want));
+            }
+        }
+    }
+    QVERIFY2(mismatches == 0,
+             qPrintable(QString::number(mismatches) + " pixels differ, first " + first));
+}
+
+void tst_MainWindow::replacedPictureShowsAtNextRepaint_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("probe");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+
+    const QString bg = QStringLiteral("background.png"), icon = QStringLiteral("suite_icon.png");
+    QTest::newRow("background replaced") << bg << QPoint(300, 60) << true << true;
+    QTest::newRow("icon replaced") << icon << QPoint(20, 20) << true << true;
+    QTest::newRow("background removed") << bg << QPoint(300, 60) << true << false;
+    QTest::newRow("icon appears") << icon << QPoint(42, 43) << false << true;
+}
+
+void tst_MainWindow::replacedPictureShowsAtNextRepaint()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, probe);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+
+    const QString suite = makeSuite(QStringLiteral("suite"));
+    const QString path = suite + "/images/" + name;
+    const QByteArray first = encode(solid(6, 6, qRgb(255, 0, 0)));
+    const QByteArray second = encode(solid(6, 6, qRgb(0, 0, 255)));
+    QCOMPARE(first.size(), second.size());
+    if (before)
+        QVERIFY(writeFile(path, first));
+    const time_t stamp = time(nullptr) - 3600;
+    if (before)
+        QVERIFY(setStamp(path, stamp));
+
+    auto w = openWindow(suite);
+    const QRgb plain = w->palette().color(QPalette::Window).rgb();
+    QCOMPARE(render(*w).pixel(probe), before ? qRgb(255, 0, 0) : plain);
+
+    if (after) {
+        QVERIFY(writeFile(path, second));
+        // Same size and the same time stamp: only the contents tell.
+        QVERIFY(setStamp(path, stamp));
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+    QCOMPARE(render(*w).pixel(probe), after ? qRgb(0, 0, 255) : plain);
+}
+
+void tst_MainWindow::launchSlots_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QByteArray>("expected"); // "@" stands for the suite folder; null: no call
+
+    const QString suite = QStringLiteral("suite");
+    const QString nonAscii = QString::fromUtf8("Su\xc3\xafte \xe4\xb8\xad \xce\xa9");
+    const QByteArray none;
+    const QByteArray quoted = "https://www.example.com/a b/?q=\"x y\"&r='1';s=2";
+    QTest::newRow("home page with spaces and quotes")
+        << suite << QStringList{"HomePage", QString::fromUtf8(quoted)} << QByteArray("OnHomePage")
+        << quoted;
+    const QByteArray shell = "https://e.example/$(touch x);ls|cat `id` $HOME > out";
+    QTest::newRow("home page with shell characters")
+        << suite << QStringList{"HomePage", QString::fromUtf8(shell)} << QByteArray("OnHomePage")
+        << shell;
+    const QByteArray accented = "https://ex\xc3\xa4mple.com/D\xc3\xa9mo \xce\xa9";
+    QTest::newRow("non-ASCII home page")
+        << suite << QStringList{"HomePage", QString::fromUtf8(accented)} << QByteArray("OnHomePage")
+        << accented;
+    QTest::newRow("home page of white space")
+        << suite << QStringList{"HomePage", "  "} << QByteArray("OnHomePage") << QByteArray("  ");
+    const QByteArray order = "https://shop.example.com/buy?item=42&x=1;y=\"2\"";
+    QTest::newRow("order page") << suite
+                                << QStringList{"HomePage", "https://home/", "Order",
+                                               QString::fromUtf8(order)}
+                                << QByteArray("OnOrderPage") << order;
+    QTest::newRow("DVD product with spaces")
+        << suite << QStringList{"DVDName", "Tool A", "VideoName", "Tool B"} << QByteArray("OnDVD")
+        << QByteArray("@/Tool A.app");
+    QTest::newRow("Video product with spaces")
+        << suite << QStringList{"DVDName", "Tool A", "VideoName", "Tool B"} << QByteArray("OnVideo")
+        << QByteArray("@/Tool B.app");
+    QTest::newRow("product in a non-ASCII folder")
+        << nonAscii << QStringList{"DVDName", QString::fromUtf8("Vid\xc3\xa9o \xe4\xb8\xad")}
+        << QByteArray("OnDVD") << QByteArray("@/Vid\xc3\xa9o \xe4\xb8\xad.app");
+    QTest::newRow("folder with quotes")
+        << QString("it's \"the\" suite; & more") << QStringList{"VideoName", "V"}
+        << QByteArray("OnVideo") << QByteArray("@/V.app");
+    QTest::newRow("no home page, order set")
+        << suite << QStringList{"Order", "https://shop/"} << QByteArray("OnHomePage") << none;
+    QTest::newRow("no order page, home set")
+        << suite << QStringList{"HomePage", "https://home/"} << QByteArray("OnOrderPage") << none;
+    QTest::newRow("no DVD, Video set")
+        << suite << QStringList{"VideoName", "V"} << QByteArray("OnDVD") << none;
+    QTest::newRow("no Video, DVD set")
+        << suite << QStringList{"DVDName", "D"} << QByteArray("OnVideo") << none;
+    QTest::newRow("no configuration file")
+        << suite << QStringList() << QByteArray("OnHomePage") << none;
+}
+
+void tst_MainWindow::launchSlots()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, config);
+    QFETCH(QByteArray, slot);
+    QFETCH(QByteArray, expected);
+
+    const QString suite = makeSuite(folder);
+    if (!config.isEmpty())
+        writeConfig(suite, config);
+    auto w = openWindow(suite);
+    QVERIFY(QMetaObject::invokeMethod(w.get(), slot.constData(), Qt::DirectConnection));
+
+    QList<Call> want;
+    if (!expected.isNull())
+        want.append(Call{expected.replace('@', suite.toUtf8())});
+    QCOMPARE(calls(), want);
+}
+
+void tst_MainWindow::qtMetacast_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("part"); // 0: null, 1: the window, 2: its form part
+
+    QTest::newRow("null") << QByteArray() << 0;
+    QTest::newRow("MainWindow") << QByteArray("MainWindow") << 1;
+    QTest::newRow("Ui_MainWindow") << QByteArray("Ui_MainWindow") << 2;
+    QTest::newRow("QMainWindow") << QByteArray("QMainWindow") << 1;
+    QTest::newRow("QObject") << QByteArray("QObject") << 1;
+    QTest::newRow("other case") << QByteArray("mainwindow") << 0;
+    QTest::newRow("unknown") << QByteArray("QImageButton") << 0;
+}
+
+void tst_MainWindow::qtMetacast()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, part);
+
+    auto w = openWindow(makeSuite(QStringLiteral("suite")));
+    void *const window = static_cast<QObject *>(w.get());
+    void *const form = static_cast<Ui_MainWindow *>(w.get());
+    QVERIFY(form != window);
+    void *const expected[] = {nullptr, window, form};
+    QCOMPARE(w->qt_metacast(name.isNull() ? nullptr : name.constData()), expected[part]);
+}
+
+void tst_MainWindow::qtMetacallRunsSlots_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("0 OnDVD") << 0 << QByteArray("@/D.app");
+    QTest::newRow("1 OnVideo") << 1 << QByteArray("@/V.app");
+    QTest::newRow("2 OnHomePage") << 2 << QByteArray("https://home/");
+    QTest::newRow("3 OnOrderPage") << 3 << QByteArray("https://order/");
+    QTest::newRow("4 beyond the slots") << 4 << QByteArray();
+}
+
+void tst_MainWindow::qtMetacallRunsSlots()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, expected);
+
+    const QString suite = makeSuite(QStringLiteral("suite"));
+    writeConfig(suite, {"DVDName", "D", "VideoName", "V", "HomePage", "https://home/", "Order",
+                        "https://order/"});
+    auto w = openWindow(suite);
+    void *args[] = {nullptr};
+    const int offset = MainWindow::staticMetaObject.methodOffset();
+    QCOMPARE(w->qt_metacall(QMetaObject::InvokeMetaMethod, offset + index, args), index - 4);
+
+    QList<Call> want;
+    if (!expected.isNull())
+        want.append(Call{expected.replace('@', suite.toUtf8())});
+    QCOMPARE(calls(), want);
+}
+
+void tst_MainWindow::metaObjectDescribesClass()
+{
+    auto w = openWindow(makeSuite(QStringLiteral("suite")));
+    const QMetaObject *meta = w->metaObject();
+    QCOMPARE(meta, &MainWindow::staticMetaObject);
+    QCOMPARE(meta->className(), "MainWindow");
+    QCOMPARE(meta->superClass(), &QMainWindow::staticMetaObject);
+    QCOMPARE(meta->classInfoCount() - meta->classInfoOffset(), 0);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 0);
+    QCOMPARE(meta->enumeratorCount() - meta->enumeratorOffset(), 0);
+    QCOMPARE(meta->methodCount() - meta->methodOffset(), 4);
+
+    const char *const signatures[] = {"OnDVD()", "OnVideo()", "OnHomePage()", "OnOrderPage()"};
+    for (int i = 0; i < 4; ++i) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        QCOMPARE(method.methodSignature(), QByteArray(signatures[i]));
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        QCOMPARE(method.access(), QMetaMethod::Private);
+        QCOMPARE(method.returnType(), int(QMetaType::Void));
+        QCOMPARE(method.parameterCount(), 0);
+    }
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
