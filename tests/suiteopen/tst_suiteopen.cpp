@@ -1,0 +1,604 @@
+// Runs the built suite-open against bundles, files and web addresses made by
+// the test, with a recording xdg-open first on the search path.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+// Records its arguments, each followed by a NUL byte; exits with
+// FAKE_XDG_STATUS. The file exists (maybe empty) once it has run.
+const char kFakeXdgOpen[] = R"sh(#!/bin/sh
+for a in "$@"; do printf '%s\0' "$a"; done >> "$FAKE_XDG_RECORD"
+exit "${FAKE_XDG_STATUS:-0}"
+)sh";
+
+// A bundle executable: records pid, the path it was run as, its argument
+// count and its stdin, then lives on for a while as the same process.
+const char kRecordingProgram[] = R"sh(#!/bin/sh
+printf '%s\0' "$$" "$0" "$#" "$(readlink /proc/$$/fd/0)" > "$BUNDLE_RECORD.tmp"
+mv "$BUNDLE_RECORD.tmp" "$BUNDLE_RECORD"
+exec sleep 60
+)sh";
+
+QByteArray plistWith(const QByteArray &dictBody)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           dictBody + "\n</dict>\n</plist>\n";
+}
+
+QByteArray plistNaming(const QByteArray &executable)
+{
+    return plistWith("\t<key>CFBundleName</key>\n\t<string>Tool</string>\n"
+                     "\t<key>CFBundleExecutable</key>\n\t<string>" +
+                     executable + "</string>");
+}
+
+// One thing in a test's folder: a file (with content and mode), a directory
+// or a FIFO, at a path relative to the folder.
+struct Entry
+{
+    enum Kind
+    {
+        File,
+        Dir,
+        Fifo
+    };
+    Kind kind;
+    QString path;
+    QByteArray content;
+    mode_t mode;
+};
+using Layout = QVector<Entry>;
+
+Entry file(const QString &path, const QByteArray &content, mode_t mode = 0644)
+{
+    return {Entry::File, path, content, mode};
+}
+Entry program(const QString &path)
+{
+    return {Entry::File, path, kRecordingProgram, 0755};
+}
+Entry dir(const QString &path)
+{
+    return {Entry::Dir, path, {}, 0755};
+}
+Entry fifo(const QString &path)
+{
+    return {Entry::Fifo, path, {}, 0644};
+}
+
+bool isRunning(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return false;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
+struct OpenerRun
+{
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray stdErr;
+    qint64 elapsedMs = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Layout)
+
+class tst_SuiteOpen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void handsWebAddressToXdgOpen_data();
+    void handsWebAddressToXdgOpen();
+    void handsExistingPathToXdgOpen_data();
+    void handsExistingPathToXdgOpen();
+    void startsBundleAndReturnsAtOnce_data();
+    void startsBundleAndReturnsAtOnce();
+    void startsDemoProductBundle();
+    void reportsWhatCannotBeOpened_data();
+    void reportsWhatCannotBeOpened();
+
+private:
+    QString work(const QString &relative = QString()) const;
+    QString expand(const QString &text) const;
+    void build(const Layout &layout) const;
+    QProcessEnvironment environment(bool withXdgOpen = true, int xdgStatus = 0) const;
+    OpenerRun runOpener(const QStringList &args, const QProcessEnvironment &env) const;
+    QByteArray xdgRecord() const;
+    // Waits for the bundle program's record; empty if none came.
+    QList<QByteArray> waitForBundleRecord(int timeoutMs) const;
+
+    QTemporaryDir m_base;
+    QString m_fakeBin;
+    QString m_emptyBin;
+    std::unique_ptr<QTemporaryDir> m_work;
+};
+
+void tst_SuiteOpen::initTestCase()
+{
+    // Paths and arguments go to and from the programs as UTF-8 bytes,
+    // whatever locale the test runs in.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QVERIFY(m_base.isValid());
+    m_fakeBin = m_base.filePath(QStringLiteral("fake bin"));
+    m_emptyBin = m_base.filePath(QStringLiteral("empty bin"));
+    QVERIFY(QDir().mkpath(m_fakeBin));
+    QVERIFY(QDir().mkpath(m_emptyBin));
+    QFile xdg(m_fakeBin + QStringLiteral("/xdg-open"));
+    QVERIFY(xdg.open(QIODevice::WriteOnly));
+    QVERIFY(xdg.write(kFakeXdgOpen) > 0);
+    xdg.close();
+    QVERIFY(::chmod(QFile::encodeName(xdg.fileName()).constData(), 0755) == 0);
+}
+
+void tst_SuiteOpen::init()
+{
+    // Every test works in a fresh folder whose path has spaces and non-ASCII
+    // characters, as a suite folder may.
+    m_work =
+        std::make_unique<QTemporaryDir>(m_base.filePath(QStringLiteral("Suite Folder ü-XXXXXX")));
+    QVERIFY(m_work->isValid());
+}
+
+void tst_SuiteOpen::cleanup()
+{
+    // Whatever a test started carries this test's record path in its
+    // environment: found that way, even a program whose record never came is
+    // ended.
+    const QByteArray marker = "BUNDLE_RECORD=" + QFile::encodeName(work("bundle.record")) + '\0';
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        if (!isPid || pid == ::getpid())
+            continue;
+        QFile envFile(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!envFile.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray vars = '\0' + envFile.readAll();
+        if (vars.contains('\0' + marker))
+            ::kill(pid, SIGKILL);
+    }
+    m_work.reset();
+}
+
+QString tst_SuiteOpen::work(const QString &relative) const
+{
+    return relative.isEmpty() ? m_work->path() : m_work->filePath(relative);
+}
+
+QString tst_SuiteOpen::expand(const QString &text) const
+{
+    QString out = text;
+    return out.replace(QStringLiteral("@DIR@"), work());
+}
+
+void tst_SuiteOpen::build(const Layout &layout) const
+{
+    for (const Entry &entry : layout) {
+        const QString path = work(entry.path);
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(entry.kind == Entry::Dir ? path : QFileInfo(path).path()));
+        if (entry.kind == Entry::Fifo) {
+            QVERIFY(::mkfifo(native.constData(), entry.mode) == 0);
+        } else if (entry.kind == Entry::File) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(entry.content), qint64(entry.content.size()));
+            out.close();
+            QVERIFY(::chmod(native.constData(), entry.mode) == 0);
+        }
+    }
+}
+
+QProcessEnvironment tst_SuiteOpen::environment(bool withXdgOpen, int xdgStatus) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString systemPath = env.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("PATH"),
+               withXdgOpen ? m_fakeBin + QLatin1Char(':') + systemPath : m_emptyBin);
+    env.insert(QStringLiteral("FAKE_XDG_RECORD"), work(QStringLiteral("xdg-open.record")));
+    env.insert(QStringLiteral("FAKE_XDG_STATUS"), QString::number(xdgStatus));
+    env.insert(QStringLiteral("BUNDLE_RECORD"), work(QStringLiteral("bundle.record")));
+    return env;
+}
+
+OpenerRun tst_SuiteOpen::runOpener(const QStringList &args, const QProcessEnvironment &env) const
+{
+    OpenerRun run;
+    QProcess process;
+    process.setProgram(QStringLiteral(SUITE_OPEN_PATH));
+    process.setArguments(args);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work());
+    // Files, not pipes: a started program shares the opener's output and must
+    // not die of SIGPIPE once the opener's pipes are gone.
+    const QString errFile = work(QStringLiteral("opener.stderr"));
+    QFile::remove(errFile);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(errFile);
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    run.finished = process.waitForStarted(10000) && process.waitForFinished(10000);
+    run.elapsedMs = timer.elapsed();
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.exitStatus = process.exitStatus();
+    run.exitCode = process.exitCode();
+    QFile err(errFile);
+    if (err.open(QIODevice::ReadOnly))
+        run.stdErr = err.readAll();
+    return run;
+}
+
+QByteArray tst_SuiteOpen::xdgRecord() const
+{
+    QFile record(work(QStringLiteral("xdg-open.record")));
+    if (!record.open(QIODevice::ReadOnly))
+        return QByteArray("(xdg-open did not run)");
+    return record.readAll();
+}
+
+QList<QByteArray> tst_SuiteOpen::waitForBundleRecord(int timeoutMs) const
+{
+    QFile record(work(QStringLiteral("bundle.record")));
+    QElapsedTimer timer;
+    timer.start();
+    while (!record.exists() && timer.elapsed() < timeoutMs)
+        QThread::msleep(20);
+    if (!record.open(QIODevice::ReadOnly))
+        return {};
+    return record.readAll().split('\0');
+}
+
+void tst_SuiteOpen::handsWebAddressToXdgOpen_data()
+{
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("plain") << "https://www.example.com/suite/";
+    QTest::newRow("spaces and quotation marks")
+        << "https://www.example.com/a b/?q=\"two words\"&r='single'";
+    QTest::newRow("ampersands, semicolons and shell syntax")
+        << "https://shop.example.com/buy?item=42&affiliate=a;b|c&d=$(id)`id`>x";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("https://例え.jp/Über/ünïcødé?q=€ 日本語");
+    QTest::newRow("mailto") << "mailto:sales@example.com?subject=Suite%20order&body=Hi";
+    QTest::newRow("scheme with +, - and .") << "x-my+app.v2:open?id=1";
+    QTest::newRow("option-like text after the scheme") << "https:--help";
+}
+
+void tst_SuiteOpen::handsWebAddressToXdgOpen()
+{
+    QFETCH(QString, address);
+
+    const OpenerRun run = runOpener({address}, environment());
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.stdErr, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(xdgRecord(), address.toUtf8() + '\0');
+}
+
+void tst_SuiteOpen::handsExistingPathToXdgOpen_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+
+    const QString report = QString::fromUtf8("Report 1 ü 日本.txt");
+    QTest::newRow("absolute file with spaces and non-ASCII")
+        << Layout{file(report, "text")} << "@DIR@/" + report << "@DIR@/" + report;
+    QTest::newRow("relative file") << Layout{file("notes.txt", "text")} << "notes.txt"
+                                   << "notes.txt";
+    QTest::newRow("directory") << Layout{dir("Folder")} << "@DIR@/Folder"
+                               << "@DIR@/Folder";
+    QTest::newRow("file beginning with a dash") << Layout{file("-rf", "text")} << "-rf"
+                                                << "./-rf";
+    QTest::newRow("directory beginning with two dashes") << Layout{dir("--help")} << "--help"
+                                                         << "./--help";
+    QTest::newRow("existing file named like a web address")
+        << Layout{file("https:notes", "text")} << "https:notes"
+        << "./https:notes";
+    QTest::newRow(".app that is a file, not a bundle")
+        << Layout{file("Plain.app", "text")} << "@DIR@/Plain.app"
+        << "@DIR@/Plain.app";
+}
+
+void tst_SuiteOpen::handsExistingPathToXdgOpen()
+{
+    QFETCH(Layout, layout);
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    build(layout);
+    if (QTest::currentTestFailed())
+        return;
+
+    const OpenerRun run = runOpener({expand(argument)}, environment());
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.stdErr, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(xdgRecord(), expand(expected).toUtf8() + '\0');
+}
+
+void tst_SuiteOpen::startsBundleAndReturnsAtOnce_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("executable");
+
+    QTest::newRow("named by CFBundleExecutable")
+        << Layout{file("Tool.app/Contents/Info.plist", plistNaming("runner")),
+                  program("Tool.app/Contents/MacOS/runner")}
+        << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/runner";
+    QTest::newRow("no Info.plist: the bundle's name")
+        << Layout{program("Tool.app/Contents/MacOS/Tool")} << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/Tool";
+    QTest::newRow("Info.plist without CFBundleExecutable: the bundle's name")
+        << Layout{file("Tool.app/Contents/Info.plist",
+                       plistWith("<key>CFBundleName</key><string>runner</string>")),
+                  program("Tool.app/Contents/MacOS/Tool"),
+                  program("Tool.app/Contents/MacOS/runner")}
+        << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/Tool";
+    const QString spaced = QString::fromUtf8("Suite Tool ü 日本.app");
+    const QString spacedExe = QString::fromUtf8("Mein Programm ß");
+    QTest::newRow("spaces and non-ASCII in bundle and executable")
+        << Layout{file(spaced + "/Contents/Info.plist", plistNaming(spacedExe.toUtf8())),
+                  program(spaced + "/Contents/MacOS/" + spacedExe)}
+        << "@DIR@/" + spaced << spaced + "/Contents/MacOS/" + spacedExe;
+    QTest::newRow("trailing slash")
+        << Layout{program("Tool.app/Contents/MacOS/Tool")} << "@DIR@/Tool.app/"
+        << "Tool.app/Contents/MacOS/Tool";
+    QTest::newRow("relative bundle beginning with a dash")
+        << Layout{program("-Tool.app/Contents/MacOS/-Tool")} << "-Tool.app"
+        << "-Tool.app/Contents/MacOS/-Tool";
+    QTest::newRow("entities and comments in Info.plist")
+        << Layout{file("Tool.app/Contents/Info.plist",
+                       plistWith("<!-- the program --><key>CFBundleExecutable</key>"
+                                 "<string>run&amp;go</string>")),
+                  program("Tool.app/Contents/MacOS/run&go")}
+        << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/run&go";
+
+    QFile templ(QStringLiteral(INFO_PLIST_TEMPLATE));
+    QVERIFY(templ.open(QIODevice::ReadOnly));
+    const QByteArray fromTemplate = templ.readAll().replace("@BUNDLE_NAME@", "Demo Tool");
+    QTest::newRow("Info.plist made from demo-product's template")
+        << Layout{file("Demo Tool.app/Contents/Info.plist", fromTemplate),
+                  program("Demo Tool.app/Contents/MacOS/demo-product")}
+        << "@DIR@/Demo Tool.app"
+        << "Demo Tool.app/Contents/MacOS/demo-product";
+}
+
+void tst_SuiteOpen::startsBundleAndReturnsAtOnce()
+{
+    QFETCH(Layout, layout);
+    QFETCH(QString, argument);
+    QFETCH(QString, executable);
+    build(layout);
+    if (QTest::currentTestFailed())
+        return;
+
+    const OpenerRun run = runOpener({expand(argument)}, environment());
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.stdErr, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    // The program lives for a minute; the opener does not wait for it.
+    QVERIFY2(run.elapsedMs < 2000, QByteArray::number(run.elapsedMs).constData());
+
+    const QList<QByteArray> record = waitForBundleRecord(10000);
+    QVERIFY2(record.size() >= 4, "the bundle's program did not run");
+    const pid_t pid = record[0].toInt();
+    QVERIFY(pid > 0);
+    // Relative to the opener's working directory when the target was.
+    const QString ran = QDir(work()).absoluteFilePath(QFile::decodeName(record[1]));
+    QCOMPARE(QFileInfo(ran).canonicalFilePath(), QFileInfo(work(executable)).canonicalFilePath());
+    QCOMPARE(record[2], QByteArray("0"));
+    QCOMPARE(record[3], QByteArray("/dev/null"));
+    QCOMPARE(xdgRecord(), QByteArray("(xdg-open did not run)"));
+
+    // Still running after the opener has ended, in a session of its own.
+    QThread::msleep(200);
+    QVERIFY(isRunning(pid));
+    QCOMPARE(::getsid(pid), pid);
+}
+
+void tst_SuiteOpen::startsDemoProductBundle()
+{
+    const QString bundle = QString::fromUtf8("Démo Tool 日本.app");
+    QFile templ(QStringLiteral(INFO_PLIST_TEMPLATE));
+    QVERIFY(templ.open(QIODevice::ReadOnly));
+    build({file(bundle + "/Contents/Info.plist",
+                templ.readAll().replace("@BUNDLE_NAME@", "Demo Tool"))});
+    if (QTest::currentTestFailed())
+        return;
+    const QString executable = work(bundle + "/Contents/MacOS/demo-product");
+    QVERIFY(QDir().mkpath(QFileInfo(executable).path()));
+    QVERIFY(QFile::copy(QStringLiteral(DEMO_PRODUCT_PATH), executable));
+    QVERIFY(::chmod(QFile::encodeName(executable).constData(), 0755) == 0);
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), work(QStringLiteral("demo.record")));
+    const OpenerRun run = runOpener({work(bundle)}, env);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.stdErr, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.elapsedMs < 2000, QByteArray::number(run.elapsedMs).constData());
+
+    QFile record(work(QStringLiteral("demo.record")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record.fileName()).size() > 0, 20000);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray line = record.readAll();
+    const int space = line.indexOf(' ');
+    QVERIFY(space > 0);
+    const pid_t pid = line.left(space).toInt();
+    QVERIFY(pid > 0);
+    QCOMPARE(QString::fromUtf8(line.mid(space + 1)), QString::fromUtf8("Démo Tool 日本\n"));
+    QVERIFY(isRunning(pid));
+    QCOMPARE(::getsid(pid), pid);
+}
+
+void tst_SuiteOpen::reportsWhatCannotBeOpened_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("withXdgOpen");
+    QTest::addColumn<int>("xdgStatus");
+    QTest::addColumn<int>("expectedStatus"); // 0: any failure status
+    QTest::addColumn<QStringList>("inMessage");
+
+    const Layout none;
+    const QString target = QStringLiteral("\"@DIR@/Tool.app\"");
+    const QString plist = QStringLiteral("Tool.app/Contents/Info.plist");
+    const Entry fallback = program("Tool.app/Contents/MacOS/Tool");
+
+    QTest::newRow("no argument") << none << QStringList() << true << 0 << 2 << QStringList{"usage"};
+    QTest::newRow("two arguments")
+        << none << QStringList{"https://a.example/", "https://b.example/"} << true << 0 << 2
+        << QStringList{"usage"};
+    QTest::newRow("missing bundle") << none << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+                                    << QStringList{target, "No such file or directory"};
+    QTest::newRow("missing target beginning with a dash")
+        << none << QStringList{"--help"} << true << 0 << 0 << QStringList{"\"--help\""};
+    QTest::newRow("missing target with a line break")
+        << none << QStringList{"@DIR@/a\nb.app"} << true << 0 << 0
+        << QStringList{"\"@DIR@/a\\nb.app\""};
+    QTest::newRow("bundle without Contents")
+        << Layout{dir("Tool.app")} << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/MacOS/Tool is missing"};
+    QTest::newRow("bundle without any executable")
+        << Layout{dir("Tool.app/Contents/MacOS"), file(plist, plistNaming("runner"))}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/MacOS/runner is missing"};
+    QTest::newRow("executable without run permission")
+        << Layout{file("Tool.app/Contents/MacOS/Tool", kRecordingProgram, 0644)}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/MacOS/Tool", "Permission denied"};
+    QTest::newRow("executable that is no program")
+        << Layout{file("Tool.app/Contents/MacOS/Tool", "just some text\n", 0755)}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/MacOS/Tool", "Exec format error"};
+    QTest::newRow("executable that is a directory")
+        << Layout{dir("Tool.app/Contents/MacOS/Tool")} << QStringList{"@DIR@/Tool.app"} << true << 0
+        << 0 << QStringList{target, "Contents/MacOS/Tool"};
+    QTest::newRow("Info.plist is a FIFO")
+        << Layout{fifo(plist), fallback} << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("Info.plist is a directory")
+        << Layout{dir(plist), fallback} << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("Info.plist is not well-formed")
+        << Layout{file(plist, "<plist><dict><key>CFBundleExecutable</key><string>Tool"), fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("Info.plist is binary")
+        << Layout{file(plist, QByteArray("bplist00\xd1\x01\x02", 11)), fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("Info.plist is no property list")
+        << Layout{file(plist, "<html><body>Tool</body></html>"), fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("CFBundleExecutable is no string")
+        << Layout{file(plist, plistWith("<key>CFBundleExecutable</key><integer>7</integer>")),
+                  fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "CFBundleExecutable"};
+    QTest::newRow("Info.plist larger than 1 MiB")
+        << Layout{file(plist, plistWith("<!--" + QByteArray(1100 * 1024, 'x') +
+                                        "--><key>CFBundleExecutable</key><string>Tool</string>")),
+                  fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("CFBundleExecutable ../x")
+        << Layout{file(plist, plistNaming("../x")), program("Tool.app/Contents/x")}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0 << QStringList{target, "\"../x\""};
+    QTest::newRow("CFBundleExecutable in a subfolder")
+        << Layout{file(plist, plistNaming("bin/x")), program("Tool.app/Contents/MacOS/bin/x")}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0 << QStringList{target, "\"bin/x\""};
+    QTest::newRow("CFBundleExecutable ..")
+        << Layout{file(plist, plistNaming("..")), fallback} << QStringList{"@DIR@/Tool.app"} << true
+        << 0 << 0 << QStringList{target, "\"..\""};
+    QTest::newRow("CFBundleExecutable empty")
+        << Layout{file(plist, plistNaming("")), fallback} << QStringList{"@DIR@/Tool.app"} << true
+        << 0 << 0 << QStringList{target, "\"\""};
+    QTest::newRow("no xdg-open on the search path")
+        << none << QStringList{"https://www.example.com/"} << false << 0 << 0
+        << QStringList{"\"https://www.example.com/\"", "xdg-open"};
+    QTest::newRow("xdg-open fails")
+        << Layout{file("notes.txt", "text")} << QStringList{"@DIR@/notes.txt"} << true << 3 << 0
+        << QStringList{"\"@DIR@/notes.txt\"", "xdg-open", "3"};
+}
+
+void tst_SuiteOpen::reportsWhatCannotBeOpened()
+{
+    QFETCH(Layout, layout);
+    QFETCH(QStringList, args);
+    QFETCH(bool, withXdgOpen);
+    QFETCH(int, xdgStatus);
+    QFETCH(int, expectedStatus);
+    QFETCH(QStringList, inMessage);
+    build(layout);
+    if (QTest::currentTestFailed())
+        return;
+    for (QString &arg : args)
+        arg = expand(arg);
+
+    const OpenerRun run = runOpener(args, environment(withXdgOpen, xdgStatus));
+
+    QVERIFY2(run.finished, "suite-open hung");
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    if (expectedStatus != 0)
+        QCOMPARE(run.exitCode, expectedStatus);
+    else
+        QVERIFY(run.exitCode != 0);
+    QVERIFY2(run.stdErr.endsWith('\n') && run.stdErr.count('\n') == 1, run.stdErr.constData());
+    const QString message = QString::fromUtf8(run.stdErr);
+    for (const QString &part : qAsConst(inMessage))
+        QVERIFY2(message.contains(expand(part)), qPrintable(message));
+
+    // Nothing of the bundle was started.
+    QThread::msleep(100);
+    QVERIFY2(waitForBundleRecord(0).isEmpty(), "a bundle program ran");
+}
+
+QTEST_GUILESS_MAIN(tst_SuiteOpen)
+#include "tst_suiteopen.moc"
