@@ -2,6 +2,7 @@
 
 #include "strconv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,10 +29,16 @@ bool ConfigFile::readFile(const char *pUtf8Path, std::string &contents) const
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
               static_cast<std::size_t>(st.st_size) <= kMaxFileSize;
     if (ok) {
-        // Read one byte more than allowed, to notice a file that grew meanwhile.
-        contents.resize(kMaxFileSize + 1);
+        // Sized from the file, with one byte more to notice a file that grew
+        // meanwhile; a growing file grows the buffer, to one byte past the limit.
+        contents.resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t total = 0;
-        while (total < contents.size()) {
+        for (;;) {
+            if (total == contents.size()) {
+                if (contents.size() > kMaxFileSize)
+                    break;
+                contents.resize(std::min(2 * contents.size(), kMaxFileSize + 1));
+            }
             const ssize_t n = ::read(fd, &contents[total], contents.size() - total);
             if (n < 0 && errno == EINTR)
                 continue;
