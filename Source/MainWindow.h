@@ -52,6 +52,7 @@ private:
     friend class tst_InsertNLine;
     friend class tst_InitializeInfo;
     friend class bench_MainWindow;
+    friend struct InsertNLineFuzz;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

@@ -1,0 +1,111 @@
+// Description line breaking fed arbitrary text, widths and fonts: the scan
+// must end (libFuzzer's -timeout catches a hang), and it may only insert line
+// feeds before the first U+0000, where the scan stops.
+//
+// Input: two bytes of width (signed, little-endian), one byte choosing the
+// font and how the rest is read (UTF-8, or raw UTF-16 code units), the text.
+
+#include "FuzzSupport.h"
+#include "Log.h"
+#include "MainWindow.h"
+#include "strconv.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+struct InsertNLineFuzz
+{
+    static void run(MainWindow &window, QString &str, const QFont &font, int w)
+    {
+        window.insertNLine(str, font, w);
+    }
+    static QFont descriptionFont(MainWindow &window) { return window.label_des->font(); }
+};
+
+namespace {
+
+MainWindow *g_window = nullptr;
+
+QFont fontFor(unsigned choice)
+{
+    switch (choice & 3u) {
+    case 0:
+        return InsertNLineFuzz::descriptionFont(*g_window);
+    case 1: {
+        QFont huge(QStringLiteral("Verdana"));
+        huge.setPixelSize(400);
+        return huge;
+    }
+    case 2: {
+        QFont tiny(QStringLiteral("Arial"));
+        tiny.setPixelSize(1);
+        return tiny;
+    }
+    default:
+        return QFont();
+    }
+}
+
+// Whether result is text with only line feeds inserted before its first U+0000,
+// and the rest, from that U+0000 on, unchanged.
+bool onlyLineFeedsInserted(const QString &text, const QString &result)
+{
+    const int textEnd = text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0));
+    const int resultEnd = result.indexOf(QChar(0)) < 0 ? result.size() : result.indexOf(QChar(0));
+    if (text.mid(textEnd) != result.mid(resultEnd))
+        return false;
+    int t = 0;
+    for (int r = 0; r < resultEnd; ++r) {
+        if (t < textEnd && result.at(r) == text.at(t))
+            ++t;
+        else if (result.at(r) != QLatin1Char('\n'))
+            return false;
+    }
+    return t == textEnd;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_insertnline";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    // An empty suite folder: the window is only needed for its member function.
+    const std::string suite = fuzz::makeTempDir("fuzz_insertnline");
+    wchar_t wide[strconv::kBufferSize];
+    strconv::utf8ToWide(suite.c_str(), wide, strconv::kBufferSize);
+    SetAppPath(wide);
+    g_window = new MainWindow(nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const int w = static_cast<std::int16_t>(data[0] | (data[1] << 8));
+    const unsigned mode = data[2];
+    data += 3;
+    size -= 3;
+
+    QString text;
+    if (mode & 4u) {
+        text.resize(static_cast<int>(size / 2));
+        for (int i = 0; i < text.size(); ++i)
+            text[i] = QChar(static_cast<ushort>(data[2 * i] | (data[2 * i + 1] << 8)));
+    } else {
+        text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    }
+
+    QString result = text;
+    InsertNLineFuzz::run(*g_window, result, fontFor(mode), w);
+    FUZZ_CHECK(onlyLineFeedsInserted(text, result), "insertNLine changed more than line feeds");
+    return 0;
+}
