@@ -1,0 +1,166 @@
+#include "XDisplay.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+XvfbServer::~XvfbServer()
+{
+    stop();
+}
+
+bool XvfbServer::start(QString *pError)
+{
+    const auto fail = [&](const QString &why) {
+        if (pError)
+            *pError = why;
+        stop();
+        return false;
+    };
+    // -displayfd 1: the server picks a free display and writes its number to
+    // standard output once it accepts connections.
+    m_process.setProgram(QStringLiteral("Xvfb"));
+    m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1024x768x24")});
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(10000))
+        return fail(QStringLiteral("cannot start Xvfb: ") + m_process.errorString());
+    QByteArray out;
+    const QDeadlineTimer deadline(30000);
+    while (!out.contains('\n')) {
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            return fail(QStringLiteral("Xvfb gave no display: ") +
+                        QString::fromLocal8Bit(m_process.readAllStandardError()));
+        m_process.waitForReadyRead(200);
+        out += m_process.readAllStandardOutput();
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+    return true;
+}
+
+void XvfbServer::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    m_display.clear();
+}
+
+XWindowCloser::XWindowCloser(const QString &display)
+{
+    m_display = XOpenDisplay(display.toLocal8Bit().constData());
+}
+
+XWindowCloser::~XWindowCloser()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+template <typename Match> XWindowCloser::WindowId XWindowCloser::find(Match match, int timeoutMs)
+{
+    if (!m_display)
+        return 0;
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children,
+                       &count)) {
+            WindowId found = 0;
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(m_display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable && match(children[i]))
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+            if (found)
+                return found;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+XWindowCloser::WindowId XWindowCloser::findByTitle(const QString &wanted, int timeoutMs)
+{
+    return find([&](Window w) { return title(w) == wanted; }, timeoutMs);
+}
+
+XWindowCloser::WindowId XWindowCloser::findByPid(qint64 pid, int timeoutMs)
+{
+    const Atom netWmPid = XInternAtom(m_display, "_NET_WM_PID", False);
+    return find(
+        [&](Window w) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            bool same = false;
+            if (XGetWindowProperty(m_display, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data) {
+                same = format == 32 && items == 1 &&
+                       qint64(*reinterpret_cast<unsigned long *>(data)) == pid;
+                XFree(data);
+            }
+            return same;
+        },
+        timeoutMs);
+}
+
+QString XWindowCloser::title(WindowId window)
+{
+    if (!m_display || !window)
+        return QString();
+    const Atom netWmName = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(m_display, window, netWmName, 0, 4096, False, utf8, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
+        XFree(data);
+        if (type == utf8 && format == 8)
+            return name;
+    }
+    char *name = nullptr;
+    if (XFetchName(m_display, window, &name) && name) {
+        const QString latin = QString::fromLatin1(name);
+        XFree(name);
+        return latin;
+    }
+    return QString();
+}
+
+bool XWindowCloser::close(WindowId window)
+{
+    if (!m_display || !window)
+        return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(m_display, window, False, NoEventMask, &event) != 0;
+    XFlush(m_display);
+    return sent;
+}
