@@ -4,7 +4,7 @@
 
 #include "ArtSet.h"
 
-#include <QString>
+#include <QFile>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -13,5 +13,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: demo-art SUITE_FOLDER\n");
         return 2;
     }
-    return ArtSet().writeTo(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return ArtSet().writeTo(QFile::decodeName(argv[1])) ? 0 : 1;
 }
