@@ -27,6 +27,14 @@ void tst_Startup::initTestCase()
     QVERIFY(m_tmp.isValid());
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
+
+    // On X the launcher also loads libdbus, which keeps one allocation to the
+    // end; the sanitizer build must not count it against the launcher.
+    QFile shared(QStringLiteral(LSAN_SUPPRESSIONS));
+    QVERIFY(shared.open(QIODevice::ReadOnly));
+    QFile own(m_tmp.filePath(QStringLiteral("lsan.supp")));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write(shared.readAll() + "\nleak:libdbus-1.so\n");
 }
 
 void tst_Startup::closingExitsWithZero_data()
@@ -68,6 +76,8 @@ void tst_Startup::closingExitsWithZero()
         env.insert(QStringLiteral("LANG"), lang);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               "suppressions=" + m_tmp.filePath(QStringLiteral("lsan.supp")));
 
     QProcess launcher;
     launcher.setProcessEnvironment(env);
