@@ -1,0 +1,395 @@
+// The real launcher, copied with its library into suite folders that are
+// broken in every way a folder from outside can be broken. Whatever it finds,
+// the launcher must show its one window, end with status 0 when the window is
+// closed, and leave the folder exactly as it was.
+
+#include "SuiteRun.h"
+#include "XDisplay.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace suiterun;
+
+namespace {
+
+const int kWaitMs = 60000; // generous: the sanitizer build starts slowly
+
+enum Spoil
+{
+    Good,
+    ConfigMalformed,
+    ConfigGarbage,
+    ConfigEmpty,
+    ConfigExactlyLimit,
+    ConfigOverLimit,
+    ConfigOverCapacity,
+    ConfigSomeKeys,
+    ConfigDirectory,
+    ConfigFifo,
+    ConfigLinkLoop,
+    PicturesMissing,
+    PicturesTruncated,
+    PicturesNotPictures,
+    PicturesHugePng,
+    PicturesHugeOtherFormats,
+    PicturesDirectories,
+    PicturesFifos,
+    ImagesIsFile,
+};
+
+enum Start
+{
+    Absolute,    // /path/to/suite/Launcher
+    DotRelative, // ./Launcher, from inside the folder
+    SubRelative, // suite/Launcher, from the folder's parent
+    LinkToLauncher,
+    LinkToFolder,
+    BareName, // Launcher, found on the search path
+};
+
+enum Place
+{
+    Plain,
+    NonAscii,
+    LongPath
+};
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(v, out.data());
+    return out;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return be32(quint32(data.size())) + body + be32(crc32(body));
+}
+
+// A well-formed PNG header that declares width x height, with a token of data.
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    QByteArray ihdr = be32(width) + be32(height);
+    ihdr += QByteArray::fromHex("0802000000"); // 8-bit RGB, no interlace
+    return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", ihdr) +
+           pngChunk("IDAT", QByteArray::fromHex("789c636000000000010001")) +
+           pngChunk("IEND", QByteArray());
+}
+
+// Other formats Qt reads, each declaring a picture far too large to decode.
+QByteArray hugeInOtherFormat(int which)
+{
+    switch (which % 4) {
+    case 0: // PPM
+        return "P6\n100000 100000\n255\n" + QByteArray(64, '\x7f');
+    case 1: { // GIF, 65535 x 65535 logical screen and image
+        QByteArray gif = "GIF89a";
+        gif += QByteArray::fromHex("ffffffff000000");
+        gif += QByteArray::fromHex("2c00000000ffffffff0002024401003b");
+        return gif;
+    }
+    case 2: // SVG
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\">"
+               "<rect width=\"100000\" height=\"100000\" fill=\"red\"/></svg>";
+    default: { // BMP, 24-bit, 100000 x 100000
+        QByteArray info = QByteArray::fromHex("28000000") + QByteArray::fromHex("a0860100") +
+                          QByteArray::fromHex("a0860100") + QByteArray::fromHex("01001800") +
+                          QByteArray(24, '\0');
+        return "BM" + QByteArray::fromHex("00000000") + QByteArray(4, '\0') +
+               QByteArray::fromHex("36000000") + info + QByteArray(64, '\x10');
+    }
+    }
+}
+
+QByteArray configWith(const QList<QPair<QByteArray, QByteArray>> &values)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductConfig>\n";
+    for (const auto &kv : values)
+        xml += "  <" + kv.first + ">" + kv.second + "</" + kv.first + ">\n";
+    return xml + "</ProductConfig>\n";
+}
+
+// A valid configuration with a title, padded with a comment to `size` bytes.
+QByteArray paddedConfig(int size)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductConfig><Title>" +
+                            goodTitle().toUtf8() + "</Title><!--";
+    const QByteArray tail = "--></ProductConfig>\n";
+    return head + QByteArray(size - head.size() - tail.size(), 'p') + tail;
+}
+
+QByteArray overCapacityConfig()
+{
+    const QByteArray url =
+        "https://example.com/" + QByteArray(20000, 'u') + "?a=%s&b=%s" + QByteArray(20000, 'v');
+    QByteArray name;
+    for (int i = 0; i < 4000; ++i)
+        name += "N\xc3\xa4me \xe4\xb8\xad ";
+    QByteArray description;
+    for (int i = 0; i < 3000; ++i)
+        description += "word. 1. 22.5 " + QByteArray(i % 7, 'x');
+    return configWith({{"HomePage", url},
+                       {"AID", QByteArray(30000, 'A') + "%s"},
+                       {"RegnowURL", url},
+                       {"Order", url},
+                       {"DVDName", name},
+                       {"VideoName", name},
+                       {"ProductName", name},
+                       {"copyRight", QByteArray(30000, '%') + "end"},
+                       {"DVDFeatureName", name},
+                       {"DVDDescription", description},
+                       {"VideoFeatureName", name},
+                       {"VideoDescription", QByteArray(60000, 'w')},
+                       {"Title", QByteArray(60000, 'T')}});
+}
+
+bool makeFifo(const QString &path)
+{
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+
+// Breaks a good suite folder in the way the case asks for.
+bool spoil(Spoil how, const QString &suite)
+{
+    const QString config = suite + QStringLiteral("/ProductConfig.xml");
+    const QString images = suite + QStringLiteral("/images");
+    const auto eachPicture = [&](const std::function<bool(const QString &, int)> &change) {
+        int i = 0;
+        for (const QString &name : pictureNames())
+            if (!change(images + QLatin1Char('/') + name + QStringLiteral(".png"), i++))
+                return false;
+        return true;
+    };
+    switch (how) {
+    case Good:
+        return true;
+    case ConfigMalformed:
+        return writeFile(config, "<?xml version=\"1.0\"?>\n<ProductConfig><Title>Open"
+                                 "<DVDName>x</Title>&bogus;<");
+    case ConfigGarbage: {
+        QRandomGenerator random(7);
+        QByteArray bytes(64 * 1024, '\0');
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        return writeFile(config, bytes);
+    }
+    case ConfigEmpty:
+        return writeFile(config, QByteArray());
+    case ConfigExactlyLimit:
+        return writeFile(config, paddedConfig(1024 * 1024));
+    case ConfigOverLimit:
+        return writeFile(config, paddedConfig(1024 * 1024 + 1));
+    case ConfigOverCapacity:
+        return writeFile(config, overCapacityConfig());
+    case ConfigSomeKeys:
+        return writeFile(config, configWith({{"Title", goodTitle().toUtf8()},
+                                             {"DVDName", "Only DVD"},
+                                             {"VideoDescription", "1. One. 2. Two."}}));
+    case ConfigDirectory:
+        return QFile::remove(config) && QDir().mkdir(config);
+    case ConfigFifo:
+        return makeFifo(config);
+    case ConfigLinkLoop:
+        return QFile::remove(config) && QFile::link(QStringLiteral("ProductConfig.xml"), config);
+    case PicturesMissing:
+        return QDir(images).removeRecursively();
+    case PicturesTruncated:
+        return eachPicture([](const QString &path, int) {
+            QFile file(path);
+            return file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2);
+        });
+    case PicturesNotPictures:
+        return eachPicture([](const QString &path, int i) {
+            return writeFile(path, i % 2 ? QByteArray("not a picture at all\n")
+                                         : QByteArray::fromHex("89504e470d0a1a0a00"));
+        });
+    case PicturesHugePng:
+        return eachPicture(
+            [](const QString &path, int) { return writeFile(path, pngDeclaring(100000, 100000)); });
+    case PicturesHugeOtherFormats:
+        return eachPicture(
+            [](const QString &path, int i) { return writeFile(path, hugeInOtherFormat(i)); });
+    case PicturesDirectories:
+        return eachPicture(
+            [](const QString &path, int) { return QFile::remove(path) && QDir().mkdir(path); });
+    case PicturesFifos:
+        return eachPicture([](const QString &path, int) { return makeFifo(path); });
+    case ImagesIsFile:
+        return QDir(images).removeRecursively() && writeFile(images, pngBytes(QSize(8, 8), 0));
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_Battery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void hostileSuite_data();
+    void hostileSuite();
+
+private:
+    XvfbServer m_xvfb;
+    QTemporaryDir m_tmp;
+    int m_case = 0;
+};
+
+void tst_Battery::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QString error;
+    QVERIFY2(m_xvfb.start(&error), qPrintable(error));
+}
+
+void tst_Battery::hostileSuite_data()
+{
+    QTest::addColumn<int>("spoil");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("lang");  // null: no locale variable at all
+    QTest::addColumn<QString>("title"); // the window title the user sees
+
+    const QString utf8 = QStringLiteral("C.UTF-8");
+    const QString good = goodTitle();
+    const QString none;
+    // An empty title shows as the program's name: Qt's fallback.
+    const QString untitled = QStringLiteral("Launcher");
+    const auto row = [&](const char *name, Spoil s, const QString &title, Place p = Plain,
+                         Start st = Absolute, const QString &lang = QStringLiteral("C.UTF-8")) {
+        QTest::newRow(name) << int(s) << int(p) << int(st) << lang << title;
+    };
+
+    row("good suite", Good, good);
+    row("configuration not well formed", ConfigMalformed, untitled);
+    row("configuration binary garbage", ConfigGarbage, untitled);
+    row("configuration empty", ConfigEmpty, untitled);
+    row("configuration of exactly 1 MiB", ConfigExactlyLimit, good);
+    row("configuration over 1 MiB", ConfigOverLimit, untitled);
+    row("values far over every capacity", ConfigOverCapacity, QString(511, QLatin1Char('T')));
+    row("only some keys", ConfigSomeKeys, good);
+    row("configuration is a directory", ConfigDirectory, untitled);
+    row("configuration is a FIFO", ConfigFifo, untitled);
+    row("configuration is a symbolic link loop", ConfigLinkLoop, untitled);
+    row("pictures missing", PicturesMissing, good);
+    row("pictures truncated", PicturesTruncated, good);
+    row("pictures not pictures", PicturesNotPictures, good);
+    row("PNGs declaring 100000x100000", PicturesHugePng, good);
+    row("PPM, GIF, SVG, BMP declaring huge sizes", PicturesHugeOtherFormats, good);
+    row("picture paths are directories", PicturesDirectories, good);
+    row("picture paths are FIFOs", PicturesFifos, good);
+    row("images is a file", ImagesIsFile, good);
+    // Past 511 bytes no path to the configuration fits: every text is empty.
+    row("suite folder path over 511 bytes", Good, untitled, LongPath);
+    row("suite folder path over 511 bytes, ./Launcher", Good, untitled, LongPath, DotRelative);
+    row("spaces and non-ASCII, UTF-8 locale", Good, good, NonAscii);
+    row("spaces and non-ASCII, no locale", Good, good, NonAscii, Absolute, none);
+    row("spaces and non-ASCII, no locale, ./Launcher", Good, good, NonAscii, DotRelative, none);
+    row("spaces and non-ASCII, no locale, bare name", Good, good, NonAscii, BareName, none);
+    row("started as ./Launcher", Good, good, Plain, DotRelative);
+    row("started as suite/Launcher", Good, good, Plain, SubRelative);
+    row("started as suite/Launcher, non-ASCII", Good, good, NonAscii, SubRelative);
+    // The directory part of the link's path is the application directory.
+    row("started through a link to the launcher", Good, untitled, Plain, LinkToLauncher);
+    row("started through a link to the folder", Good, good, Plain, LinkToFolder);
+    row("started by bare name on the search path", Good, good, Plain, BareName);
+}
+
+void tst_Battery::hostileSuite()
+{
+    QFETCH(int, spoil);
+    QFETCH(int, place);
+    QFETCH(int, start);
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+
+    const QString root = m_tmp.filePath(QString::number(++m_case));
+    QString parent = root;
+    QString name = QStringLiteral("suite");
+    if (place == NonAscii) {
+        // "Suite Ünïcödé 中文 ✓ (x)"
+        name = QString::fromUtf8("Suite \xc3\x9cn\xc3\xaf"
+                                 "c\xc3\xb6"
+                                 "d\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xe2\x9c\x93 (x)");
+    } else if (place == LongPath) {
+        for (const char c : {'a', 'b', 'c'})
+            parent += QLatin1Char('/') + QString(200, QLatin1Char(c));
+    }
+    const QString suite = parent + QLatin1Char('/') + name;
+    QString why;
+    QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    QVERIFY2(::spoil(Spoil(spoil), suite), "cannot break the folder");
+    if (place == LongPath)
+        QVERIFY(QFile::encodeName(suite).size() > 600);
+
+    QProcessEnvironment env = launcherEnvironment(m_xvfb.display(), lang);
+    QString program = suite + QStringLiteral("/Launcher");
+    QStringList arguments;
+    QString workingDir = root;
+    switch (Start(start)) {
+    case Absolute:
+        break;
+    case DotRelative:
+        program = QStringLiteral("./Launcher");
+        workingDir = suite;
+        break;
+    case SubRelative:
+        program = name + QStringLiteral("/Launcher");
+        workingDir = parent;
+        break;
+    case LinkToLauncher:
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/links")));
+        program = root + QStringLiteral("/links/Launcher");
+        QVERIFY(QFile::link(suite + QStringLiteral("/Launcher"), program));
+        break;
+    case LinkToFolder:
+        QVERIFY(QFile::link(suite, root + QStringLiteral("/folder link")));
+        program = root + QStringLiteral("/folder link/Launcher");
+        break;
+    case BareName:
+        // env keeps "Launcher" as the first argument, as a shell would.
+        program = QStringLiteral("/usr/bin/env");
+        arguments = QStringList{QStringLiteral("Launcher")};
+        env.insert(QStringLiteral("PATH"),
+                   suite + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        break;
+    }
+
+    const QStringList before = snapshot(root);
+    LauncherRun run(m_xvfb.display());
+    QVERIFY2(run.start(program, arguments, workingDir, env, kWaitMs, &why), qPrintable(why));
+    QStringList windows;
+    QVERIFY2(run.waitForWindows(kWaitMs, &windows, &why), qPrintable(why));
+    // One window, no message box beside it.
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(run.size(windows.first()), QSize(688, 419));
+    QCOMPARE(run.title(windows.first()), title);
+    QVERIFY2(run.closeAndWait(windows.first(), kWaitMs, &why), qPrintable(why));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+
+    const QStringList after = snapshot(root);
+    QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
+                                         snapshotDifference(before, after)));
+}
+
+QTEST_GUILESS_MAIN(tst_Battery)
+#include "tst_battery.moc"
