@@ -1,0 +1,82 @@
+// The launcher under Valgrind's memcheck, from start to a clean close on a
+// complete suite (the demo suite when the build made one): memcheck must find
+// no error, and no leak that the launcher itself made. Suppressions in
+// tests/valgrind.supp name third-party libraries only.
+
+#include "SuiteRun.h"
+#include "XDisplay.h"
+
+#include <QtTest>
+
+using namespace suiterun;
+
+namespace {
+
+// Qt under memcheck starts some fifty times slower than natively.
+const int kWaitMs = 600000;
+const int kMemcheckErrorStatus = 99;
+
+} // namespace
+
+class tst_Memcheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startAndClose();
+
+private:
+    XvfbServer m_xvfb;
+    QTemporaryDir m_tmp;
+};
+
+void tst_Memcheck::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QString error;
+    QVERIFY2(m_xvfb.start(&error), qPrintable(error));
+}
+
+void tst_Memcheck::startAndClose()
+{
+    const QString suite = m_tmp.filePath(QStringLiteral("suite"));
+    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    QString why;
+    if (!demo.isEmpty() && QFileInfo::exists(demo + QStringLiteral("/Launcher")))
+        QVERIFY2(copyTree(demo, suite, &why), qPrintable(why));
+    else
+        QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+
+    const QString log = m_tmp.filePath(QStringLiteral("memcheck.log"));
+    const QStringList arguments{QStringLiteral("--tool=memcheck"),
+                                QStringLiteral("--error-exitcode=%1").arg(kMemcheckErrorStatus),
+                                QStringLiteral("--leak-check=full"),
+                                QStringLiteral("--show-leak-kinds=definite"),
+                                QStringLiteral("--errors-for-leak-kinds=definite"),
+                                QStringLiteral("--num-callers=40"),
+                                QStringLiteral("--suppressions=") +
+                                    QStringLiteral(VALGRIND_SUPPRESSIONS),
+                                QStringLiteral("--log-file=") + log,
+                                suite + QStringLiteral("/Launcher")};
+
+    LauncherRun run(m_xvfb.display());
+    QVERIFY2(run.start(QStringLiteral("valgrind"), arguments, suite,
+                       launcherEnvironment(m_xvfb.display(), QStringLiteral("C.UTF-8")), kWaitMs,
+                       &why),
+             qPrintable(why));
+    QStringList windows;
+    QVERIFY2(run.waitForWindows(kWaitMs, &windows, &why), qPrintable(why));
+    QVERIFY2(run.closeAndWait(windows.first(), kWaitMs, &why), qPrintable(why));
+
+    QFile report(log);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.exitCode() != kMemcheckErrorStatus, text.constData());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(text.contains("ERROR SUMMARY: 0 errors"), text.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_Memcheck)
+#include "tst_memcheck.moc"
