@@ -98,6 +98,7 @@ private slots:
     void replacedPictureShowsAtNextRepaint();
     void launchSlots_data();
     void launchSlots();
+    void bundlePathCutsLongFolder();
     void qtMetacast_data();
     void qtMetacast();
     void qtMetacallRunsSlots_data();
@@ -379,6 +380,26 @@ void tst_MainWindow::launchSlots()
     if (!expected.isNull())
         want.append(Call{expected.replace('@', suite.toUtf8())});
     QCOMPARE(calls(), want);
+}
+
+void tst_MainWindow::bundlePathCutsLongFolder()
+{
+    // Its UTF-8 form is over 511 bytes: the folder is cut at a character
+    // boundary before the product name is added.
+    const QString e100(100, QChar(0xE9));
+    const QString suite = makeSuite(e100 + "/" + e100 + "/" + e100);
+    QVERIFY(suite.toUtf8().size() > 511);
+    writeConfig(suite, {"DVDName", "D"});
+    auto w = openWindow(suite);
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "OnDVD", Qt::DirectConnection));
+
+    QString fits;
+    for (const QChar c : suite) {
+        if ((fits + c).toUtf8().size() > 511)
+            break;
+        fits += c;
+    }
+    QCOMPARE(calls(), QList<Call>{Call{fits.toUtf8() + "/D.app"}});
 }
 
 void tst_MainWindow::qtMetacast_data()
