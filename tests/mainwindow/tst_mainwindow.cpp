@@ -83,8 +83,6 @@ using Call = QList<QByteArray>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Call)
-
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
