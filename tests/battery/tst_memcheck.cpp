@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace suiterun;
 
 namespace {
@@ -55,6 +57,9 @@ void tst_Memcheck::startAndClose()
                                 QStringLiteral("--show-leak-kinds=definite"),
                                 QStringLiteral("--errors-for-leak-kinds=definite"),
                                 QStringLiteral("--num-callers=40"),
+        // A helper that a library forks (dbus-launch, say) is not ours to check,
+        // and would write over the log.
+        QStringLiteral("--child-silent-after-fork=yes"),
                                 QStringLiteral("--suppressions=") +
                                     QStringLiteral(VALGRIND_SUPPRESSIONS),
                                 QStringLiteral("--log-file=") + log,
@@ -72,10 +77,13 @@ void tst_Memcheck::startAndClose()
     QFile report(log);
     QVERIFY(report.open(QIODevice::ReadOnly));
     const QByteArray text = report.readAll();
+    const bool clean = text.contains("ERROR SUMMARY: 0 errors");
+    if (!clean || run.exitCode() != 0)
+        std::fputs(text.constData(), stderr); // the whole report: too long for a message
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(run.exitCode() != kMemcheckErrorStatus, text.constData());
+    QVERIFY2(run.exitCode() != kMemcheckErrorStatus, "memcheck found errors: see its report");
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY2(text.contains("ERROR SUMMARY: 0 errors"), text.constData());
+    QVERIFY2(clean, "memcheck found errors: see its report");
 }
 
 QTEST_GUILESS_MAIN(tst_Memcheck)
