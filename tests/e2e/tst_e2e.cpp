@@ -281,7 +281,8 @@ void tst_E2E::pictures_data()
     QTest::newRow("background") << "background" << QRect(0, 0, 688, 419) << QRect();
 }
 
-// Each picture shows unscaled where it belongs. The background is compared
+// Each picture shows where it belongs, at its own size or, for the icon,
+// scaled to fit its 32 x 32 place. The background is compared
 // where nothing lies over it, the others where they are opaque.
 void tst_E2E::pictures()
 {
@@ -313,7 +314,7 @@ void tst_E2E::pictures()
         covered << textArea;
 
     int compared = 0;
-    const auto mismatch = [&](const QImage &shot, QString *where_) {
+    const auto mismatch = [&](const QImage &shot, QString *detail) {
         compared = 0;
         for (int y = where.top(); y <= where.bottom(); y += 3) {
             for (int x = where.left(); x <= where.right(); x += 3) {
@@ -325,8 +326,8 @@ void tst_E2E::pictures()
                     continue;
                 ++compared;
                 if (!sameRgb(shot.pixel(p), want)) {
-                    if (where_)
-                        *where_ = QStringLiteral("(%1, %2): %3 instead of %4")
+                    if (detail)
+                        *detail = QStringLiteral("(%1, %2): %3 instead of %4")
                                       .arg(x)
                                       .arg(y)
                                       .arg(shot.pixel(p) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
