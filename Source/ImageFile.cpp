@@ -15,6 +15,11 @@ namespace {
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxPixels = 8192LL * 8192LL;
 
+// Decodes that decode() remembers (GUI thread only), and the largest file it
+// remembers one for: enough for the buttons' pictures, little memory held.
+constexpr int kRecentDecodes = 4;
+constexpr int kMaxRecentBytes = 1024 * 1024;
+
 } // namespace
 
 bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
@@ -56,7 +61,12 @@ QImage ImageFile::decodeBytes(const QByteArray &bytes)
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
         return QImage();
-    return reader.read();
+    QImage image = reader.read();
+    // Painting blends premultiplied pixels: converting once here, exactly as
+    // painting would, spares every paint a conversion of the whole picture.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 QImage ImageFile::decode(const QString &path)
@@ -64,7 +74,22 @@ QImage ImageFile::decode(const QString &path)
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return QImage();
-    return decodeBytes(bytes);
+    // The two product buttons load the same pictures: the recent decodes are
+    // kept by their bytes, so that a file read twice is decoded once.
+    static QByteArray recentBytes[kRecentDecodes];
+    static QImage recentImages[kRecentDecodes];
+    static int nNext = 0;
+    for (int i = 0; i < kRecentDecodes; ++i) {
+        if (recentBytes[i] == bytes)
+            return recentImages[i];
+    }
+    QImage image = decodeBytes(bytes);
+    if (bytes.size() <= kMaxRecentBytes) {
+        recentBytes[nNext] = bytes;
+        recentImages[nNext] = image;
+        nNext = (nNext + 1) % kRecentDecodes;
+    }
+    return image;
 }
 
 QImage ImageFile::load(const QString &path)

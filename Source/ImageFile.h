@@ -12,6 +12,7 @@ class ImageFile
 {
 public:
     // The picture in the file, or a null picture when it cannot be read.
+    // Bytes equal to those of one of the last few calls are not decoded again.
     static QImage decode(const QString &path);
 
     // As decode(), but skips decoding when the file's bytes are those of the
