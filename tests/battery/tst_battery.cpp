@@ -30,6 +30,7 @@ enum Spoil
     ConfigDirectory,
     ConfigFifo,
     ConfigLinkLoop,
+    ConfigDeepNesting,
     PicturesMissing,
     PicturesTruncated,
     PicturesNotPictures,
@@ -48,6 +49,7 @@ enum Start
     LinkToLauncher,
     LinkToFolder,
     BareName, // Launcher, found on the search path
+    Argv0,    // the launcher's path, with the bytes of the argv0 column as first argument
 };
 
 enum Place
@@ -207,6 +209,12 @@ bool spoil(Spoil how, const QString &suite)
         return makeFifo(config);
     case ConfigLinkLoop:
         return QFile::remove(config) && QFile::link(QStringLiteral("ProductConfig.xml"), config);
+    case ConfigDeepNesting: {
+        const int depth = 100000;
+        return writeFile(config, "<ProductConfig><Title>" + goodTitle().toUtf8() + "</Title>" +
+                                     QByteArray("<a>").repeated(depth) +
+                                     QByteArray("</a>").repeated(depth) + "</ProductConfig>");
+    }
     case PicturesMissing:
         return QDir(images).removeRecursively();
     case PicturesTruncated:
@@ -265,8 +273,9 @@ void tst_Battery::hostileSuite_data()
     QTest::addColumn<int>("spoil");
     QTest::addColumn<int>("place");
     QTest::addColumn<int>("start");
-    QTest::addColumn<QString>("lang");  // null: no locale variable at all
-    QTest::addColumn<QString>("title"); // the window title the user sees
+    QTest::addColumn<QString>("lang");     // null: no locale variable at all
+    QTest::addColumn<QString>("title");    // the window title the user sees
+    QTest::addColumn<QByteArray>("argv0"); // with Argv0: null for no arguments at all
 
     const QString utf8 = QStringLiteral("C.UTF-8");
     const QString good = goodTitle();
@@ -274,8 +283,12 @@ void tst_Battery::hostileSuite_data()
     // An empty title shows as the program's name: Qt's fallback.
     const QString untitled = QStringLiteral("Launcher");
     const auto row = [&](const char *name, Spoil s, const QString &title, Place p = Plain,
-                         Start st = Absolute, const QString &lang = QStringLiteral("C.UTF-8")) {
-        QTest::newRow(name) << int(s) << int(p) << int(st) << lang << title;
+                         Start st = Absolute, const QString &lang = QStringLiteral("C.UTF-8"),
+                         const QByteArray &argv0 = QByteArray()) {
+        QTest::newRow(name) << int(s) << int(p) << int(st) << lang << title << argv0;
+    };
+    const auto argv0Row = [&](const char *name, const QByteArray &argv0, const QString &title) {
+        row(name, Good, title, Plain, Argv0, utf8, argv0);
     };
 
     row("good suite", Good, good);
@@ -289,6 +302,7 @@ void tst_Battery::hostileSuite_data()
     row("configuration is a directory", ConfigDirectory, untitled);
     row("configuration is a FIFO", ConfigFifo, untitled);
     row("configuration is a symbolic link loop", ConfigLinkLoop, untitled);
+    row("configuration nested 100000 levels deep", ConfigDeepNesting, good);
     row("pictures missing", PicturesMissing, good);
     row("pictures truncated", PicturesTruncated, good);
     row("pictures not pictures", PicturesNotPictures, good);
@@ -311,6 +325,13 @@ void tst_Battery::hostileSuite_data()
     row("started through a link to the launcher", Good, untitled, Plain, LinkToLauncher);
     row("started through a link to the folder", Good, good, Plain, LinkToFolder);
     row("started by bare name on the search path", Good, good, Plain, BareName);
+    // First arguments that say nothing usable give the executable's directory.
+    argv0Row("no arguments at all", QByteArray(), good);
+    argv0Row("empty first argument", QByteArray(""), good);
+    argv0Row("first argument over 511 bytes", "/" + QByteArray(600, 'x') + "/Launcher", good);
+    argv0Row("first argument names a missing directory", "/nonexistent/dir/Launcher", untitled);
+    argv0Row("first argument not UTF-8", "\xff\xfe\xc3/Launcher", untitled);
+    argv0Row("first argument only a dot", ".", good);
 }
 
 void tst_Battery::hostileSuite()
@@ -320,6 +341,7 @@ void tst_Battery::hostileSuite()
     QFETCH(int, start);
     QFETCH(QString, lang);
     QFETCH(QString, title);
+    QFETCH(QByteArray, argv0);
 
     const QString root = m_tmp.filePath(QString::number(++m_case));
     QString parent = root;
@@ -370,6 +392,13 @@ void tst_Battery::hostileSuite()
         arguments = QStringList{QStringLiteral("Launcher")};
         env.insert(QStringLiteral("PATH"),
                    suite + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        break;
+    case Argv0:
+        program = QStringLiteral(EXEC_WITH_ARGV);
+        arguments =
+            QStringList{suite + QStringLiteral("/Launcher"),
+                        argv0.isNull() ? QStringLiteral("-") : QString::fromLatin1(argv0.toHex())};
+        workingDir = suite;
         break;
     }
 
