@@ -36,6 +36,7 @@ enum Spoil
     PicturesNotPictures,
     PicturesHugePng,
     PicturesHugeOtherFormats,
+    PicturesEntityBomb,
     PicturesDirectories,
     PicturesFifos,
     ImagesIsFile,
@@ -233,6 +234,17 @@ bool spoil(Spoil how, const QString &suite)
     case PicturesHugeOtherFormats:
         return eachPicture(
             [](const QString &path, int i) { return writeFile(path, hugeInOtherFormat(i)); });
+    case PicturesEntityBomb: {
+        // A billion laughs: ten levels of ten references each.
+        QByteArray entities = "<!ENTITY a0 \"lollollollollollollollollollol\">";
+        for (int i = 1; i < 10; ++i)
+            entities += "<!ENTITY a" + QByteArray::number(i) + " \"" +
+                        ("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        const QByteArray svg = "<?xml version=\"1.0\"?><!DOCTYPE svg [" + entities +
+                               "]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" "
+                               "height=\"100\"><text>&a9;</text></svg>";
+        return eachPicture([&](const QString &path, int) { return writeFile(path, svg); });
+    }
     case PicturesDirectories:
         return eachPicture(
             [](const QString &path, int) { return QFile::remove(path) && QDir().mkdir(path); });
@@ -308,6 +320,7 @@ void tst_Battery::hostileSuite_data()
     row("pictures not pictures", PicturesNotPictures, good);
     row("PNGs declaring 100000x100000", PicturesHugePng, good);
     row("PPM, GIF, SVG, BMP declaring huge sizes", PicturesHugeOtherFormats, good);
+    row("SVG entity bombs as pictures", PicturesEntityBomb, good);
     row("picture paths are directories", PicturesDirectories, good);
     row("picture paths are FIFOs", PicturesFifos, good);
     row("images is a file", ImagesIsFile, good);
