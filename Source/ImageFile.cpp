@@ -20,6 +20,19 @@ constexpr qint64 kMaxPixels = 8192LL * 8192LL;
 constexpr int kRecentDecodes = 4;
 constexpr int kMaxRecentBytes = 1024 * 1024;
 
+bool isOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb alpha = 0xff000000u;
+        for (int x = 0; x < image.width(); ++x)
+            alpha &= line[x];
+        if ((alpha & 0xff000000u) != 0xff000000u)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
@@ -62,10 +75,17 @@ QImage ImageFile::decodeBytes(const QByteArray &bytes)
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
         return QImage();
     QImage image = reader.read();
-    // Painting blends premultiplied pixels: converting once here, exactly as
-    // painting would, spares every paint a conversion of the whole picture.
-    if (image.format() == QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() == QImage::Format_ARGB32) {
+        // Painting blends premultiplied pixels: converting once here, exactly
+        // as painting would, spares every paint a conversion of the whole
+        // picture. A picture without transparent pixels has the same bits as
+        // an opaque one, which painting copies instead of blending (as QPixmap
+        // does for such pictures).
+        if (isOpaque(image))
+            image.reinterpretAsFormat(QImage::Format_RGB32);
+        else
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
     return image;
 }
 
