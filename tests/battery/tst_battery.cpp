@@ -31,6 +31,8 @@ enum Spoil
     ConfigFifo,
     ConfigLinkLoop,
     ConfigDeepNesting,
+    ConfigDevice,
+    ConfigKernelFile,
     PicturesMissing,
     PicturesTruncated,
     PicturesNotPictures,
@@ -39,6 +41,7 @@ enum Spoil
     PicturesEntityBomb,
     PicturesDirectories,
     PicturesFifos,
+    PicturesDevices,
     ImagesIsFile,
 };
 
@@ -216,6 +219,10 @@ bool spoil(Spoil how, const QString &suite)
                                      QByteArray("<a>").repeated(depth) +
                                      QByteArray("</a>").repeated(depth) + "</ProductConfig>");
     }
+    case ConfigDevice:
+        return QFile::remove(config) && QFile::link(QStringLiteral("/dev/zero"), config);
+    case ConfigKernelFile: // a regular file that says it is empty, and is not
+        return QFile::remove(config) && QFile::link(QStringLiteral("/proc/self/maps"), config);
     case PicturesMissing:
         return QDir(images).removeRecursively();
     case PicturesTruncated:
@@ -250,6 +257,10 @@ bool spoil(Spoil how, const QString &suite)
             [](const QString &path, int) { return QFile::remove(path) && QDir().mkdir(path); });
     case PicturesFifos:
         return eachPicture([](const QString &path, int) { return makeFifo(path); });
+    case PicturesDevices:
+        return eachPicture([](const QString &path, int) {
+            return QFile::remove(path) && QFile::link(QStringLiteral("/dev/urandom"), path);
+        });
     case ImagesIsFile:
         return QDir(images).removeRecursively() && writeFile(images, pngBytes(QSize(8, 8), 0));
     }
@@ -315,6 +326,8 @@ void tst_Battery::hostileSuite_data()
     row("configuration is a FIFO", ConfigFifo, untitled);
     row("configuration is a symbolic link loop", ConfigLinkLoop, untitled);
     row("configuration nested 100000 levels deep", ConfigDeepNesting, good);
+    row("configuration links to /dev/zero", ConfigDevice, untitled);
+    row("configuration links to /proc/self/maps", ConfigKernelFile, untitled);
     row("pictures missing", PicturesMissing, good);
     row("pictures truncated", PicturesTruncated, good);
     row("pictures not pictures", PicturesNotPictures, good);
@@ -323,6 +336,7 @@ void tst_Battery::hostileSuite_data()
     row("SVG entity bombs as pictures", PicturesEntityBomb, good);
     row("picture paths are directories", PicturesDirectories, good);
     row("picture paths are FIFOs", PicturesFifos, good);
+    row("pictures link to /dev/urandom", PicturesDevices, good);
     row("images is a file", ImagesIsFile, good);
     // Past 511 bytes no path to the configuration fits: every text is empty.
     row("suite folder path over 511 bytes", Good, untitled, LongPath);
