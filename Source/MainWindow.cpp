@@ -9,11 +9,6 @@
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
-#ifndef Q_OS_MACOS
-    // On macOS the menu bar lives at the top of the screen; elsewhere an empty
-    // one would push every widget down from where the form places it.
-    menubar->setVisible(false);
-#endif
     m_szAppPath[0] = 0;
     GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
     initializeInfo();
@@ -219,8 +214,11 @@ void MainWindow::insertNLine(QString &str, QFont font, int w)
             str.insert(j, QLatin1Char('\n'));
             nCurrentWidth = 0;
             i = j + 1;
-        } else if (i > nRunStart) {
-            // No break point on this line: break before the overflowing character.
+        } else if (i > nRunStart && !(str.at(i).isLowSurrogate() && i - 1 == nRunStart)) {
+            // No break point on this line: break before the overflowing
+            // character, never between the two halves of a surrogate pair.
+            if (str.at(i).isLowSurrogate() && str.at(i - 1).isHighSurrogate())
+                --i;
             str.insert(i, QLatin1Char('\n'));
             nCurrentWidth = 0;
             i = i + 1;

@@ -115,6 +115,10 @@ void tst_InsertNLine::breaks_data()
                                     << "" << -40 << "a\nb\n \nc\n.\nd";
     QTest::newRow("negative width, numbered item") << "a 1.b"
                                                    << "" << -1 << "a\n \n\n1.\nb";
+    // A character outside the basic plane is two QChars; no line feed may split it.
+    QTest::newRow("surrogate pairs stay whole")
+        << QString::fromUtf8("a\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << "" << -1
+        << QString::fromUtf8("a\n\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80");
 }
 
 void tst_InsertNLine::breaks()
