@@ -51,19 +51,16 @@ void tst_Memcheck::startAndClose()
         QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
 
     const QString log = m_tmp.filePath(QStringLiteral("memcheck.log"));
-    const QStringList arguments{QStringLiteral("--tool=memcheck"),
-                                QStringLiteral("--error-exitcode=%1").arg(kMemcheckErrorStatus),
-                                QStringLiteral("--leak-check=full"),
-                                QStringLiteral("--show-leak-kinds=definite"),
-                                QStringLiteral("--errors-for-leak-kinds=definite"),
-                                QStringLiteral("--num-callers=40"),
+    const QStringList arguments{
+        QStringLiteral("--tool=memcheck"),
+        QStringLiteral("--error-exitcode=%1").arg(kMemcheckErrorStatus),
+        QStringLiteral("--leak-check=full"), QStringLiteral("--show-leak-kinds=definite"),
+        QStringLiteral("--errors-for-leak-kinds=definite"), QStringLiteral("--num-callers=40"),
         // A helper that a library forks (dbus-launch, say) is not ours to check,
         // and would write over the log.
         QStringLiteral("--child-silent-after-fork=yes"),
-                                QStringLiteral("--suppressions=") +
-                                    QStringLiteral(VALGRIND_SUPPRESSIONS),
-                                QStringLiteral("--log-file=") + log,
-                                suite + QStringLiteral("/Launcher")};
+        QStringLiteral("--suppressions=") + QStringLiteral(VALGRIND_SUPPRESSIONS),
+        QStringLiteral("--log-file=") + log, suite + QStringLiteral("/Launcher")};
 
     LauncherRun run(m_xvfb.display());
     QVERIFY2(run.start(QStringLiteral("valgrind"), arguments, suite,
