@@ -199,13 +199,15 @@ void BM_InitializeInfo(benchmark::State &state)
 }
 BENCHMARK(BM_InitializeInfo)->Unit(benchmark::kMicrosecond);
 
-// For scale: decoding the background picture once.
+// For scale: reading and decoding the background picture, as the window's
+// first paint does (a new ImageFile has decoded nothing yet).
 void BM_DecodeBackground(benchmark::State &state)
 {
     const QString path = QString::fromStdString(g_suite) + QStringLiteral("/images/background.png");
     int nWidth = 0;
     for (auto _ : state) {
-        const QImage image = ImageFile::decode(path);
+        ImageFile file;
+        const QImage image = file.load(path);
         nWidth = image.width();
         benchmark::DoNotOptimize(nWidth);
     }
