@@ -92,6 +92,7 @@ private slots:
     void init();
     void paintsPictures_data();
     void paintsPictures();
+    void translucentPicturesBlend();
     void replacedPictureShowsAtNextRepaint_data();
     void replacedPictureShowsAtNextRepaint();
     void launchSlots_data();
@@ -260,6 +261,34 @@ void tst_MainWindow::paintsPictures()
     }
     QVERIFY2(mismatches == 0,
              qPrintable(QString::number(mismatches) + " pixels differ, first " + first));
+}
+
+void tst_MainWindow::translucentPicturesBlend()
+{
+    // An opaque picture stored with an alpha channel, under an icon whose left
+    // half is transparent and right half half-transparent.
+    QImage background(688, 419, QImage::Format_ARGB32);
+    background.fill(qRgba(200, 40, 10, 255));
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            icon.setPixel(x, y, x < 2 ? qRgba(0, 255, 0, 0) : qRgba(0, 0, 255, 128));
+    }
+    const QString suite = makeSuite(QStringLiteral("translucent"));
+    QVERIFY(writeFile(suite + "/images/background.png", encode(background)));
+    QVERIFY(writeFile(suite + "/images/suite_icon.png", encode(icon)));
+    auto w = openWindow(suite);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QImage image = render(*w);
+
+    const QRgb under = image.pixel(15, 28);
+    QCOMPARE(colourName(under), colourName(qRgb(200, 40, 10)));
+    const QRgb blended = image.pixel(38, 28);
+    // Half of (200,40,10) plus half of (0,0,255).
+    QVERIFY2(qAbs(qRed(blended) - 100) <= 2 && qAbs(qGreen(blended) - 20) <= 2 &&
+                 qAbs(qBlue(blended) - 133) <= 2,
+             qPrintable(colourName(blended)));
 }
 
 void tst_MainWindow::replacedPictureShowsAtNextRepaint_data()
