@@ -22,10 +22,12 @@ constexpr int kMaxRecentBytes = 1024 * 1024;
 
 bool isOpaque(const QImage &image)
 {
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         QRgb alpha = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             alpha &= line[x];
         if ((alpha & 0xff000000u) != 0xff000000u)
             return false;
@@ -50,7 +52,8 @@ bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
         bytes.resize(static_cast<int>(st.st_size));
         qint64 total = 0;
         while (total < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+            const ssize_t n =
+                ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -91,8 +94,19 @@ QImage ImageFile::decodeBytes(const QByteArray &bytes)
 
 QImage ImageFile::decode(const QString &path)
 {
+    return decodeRead(read(path));
+}
+
+QByteArray ImageFile::read(const QString &path)
+{
     QByteArray bytes;
-    if (!readBytes(path, bytes))
+    readBytes(path, bytes);
+    return bytes;
+}
+
+QImage ImageFile::decodeRead(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
         return QImage();
     // The two product buttons load the same pictures: the recent decodes are
     // kept by their bytes, so that a file read twice is decoded once.
@@ -112,8 +126,34 @@ QImage ImageFile::decode(const QString &path)
     return image;
 }
 
+void ImageFile::prefetch(const QString &path)
+{
+    if (m_prefetched.valid())
+        return;
+    try {
+        m_prefetched = std::async(std::launch::async, [path]() {
+            Decoded decoded;
+            try {
+                if (readBytes(path, decoded.bytes))
+                    decoded.image = decodeBytes(decoded.bytes);
+            } catch (...) {
+                // Out of memory: load() tries again on its own.
+                decoded = Decoded();
+            }
+            return decoded;
+        });
+    } catch (...) {
+        // No thread or no memory to be had: load() decodes the file itself.
+    }
+}
+
 QImage ImageFile::load(const QString &path)
 {
+    if (m_prefetched.valid()) {
+        Decoded decoded = m_prefetched.get();
+        m_bytes = decoded.bytes;
+        m_image = decoded.image;
+    }
     QByteArray bytes;
     if (!readBytes(path, bytes)) {
         m_bytes.clear();

@@ -8,9 +8,12 @@
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    setupUi(this);
     m_szAppPath[0] = 0;
     GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
+    // The background takes longest to decode: it decodes on another thread
+    // while the form and the texts are set up, ready for the first paint.
+    m_background.prefetch(imagePath(L"/images/background.png"));
+    setupUi(this);
     initializeInfo();
     connect(pbtnDVD, SIGNAL(clicked()), this, SLOT(OnDVD()));
     connect(pbtnVideo, SIGNAL(clicked()), this, SLOT(OnVideo()));
@@ -18,14 +21,21 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(pbtnOrder, SIGNAL(clicked()), this, SLOT(OnOrderPage()));
 }
 
-MainWindow::~MainWindow() {}
+MainWindow::~MainWindow()
+{
+}
 
-QImage MainWindow::GetImage(const wchar_t *pImageName, QRectF &rect)
+QString MainWindow::imagePath(const wchar_t *pImageName) const
 {
     wchar_t szPath[strconv::kBufferSize];
     strconv::copyWide(szPath, strconv::kBufferSize, m_szAppPath);
     strconv::appendWide(szPath, strconv::kBufferSize, pImageName);
-    const QString path = strconv::toQString(szPath);
+    return strconv::toQString(szPath);
+}
+
+QImage MainWindow::GetImage(const wchar_t *pImageName, QRectF &rect)
+{
+    const QString path = imagePath(pImageName);
     ImageFile &file = wcscmp(pImageName, L"/images/background.png") == 0 ? m_background : m_icon;
     QImage image = file.load(path);
     rect = QRectF(0, 0, image.width(), image.height());

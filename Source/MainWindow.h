@@ -31,6 +31,7 @@ private slots:
 private:
     void initializeInfo();
     void insertNLine(QString &str, QFont font, int w);
+    QString imagePath(const wchar_t *pImageName) const;
     QImage GetImage(const wchar_t *pImageName, QRectF &rect);
     void paintEvent(QPaintEvent *event) override;
 

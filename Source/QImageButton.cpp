@@ -8,7 +8,13 @@
 
 namespace {
 
-enum QT_BUTTON_STATE { QBS_NORMAL = 0, QBS_DOWN = 1, QBS_OVER = 2, QBS_DISABLE = 3 };
+enum QT_BUTTON_STATE
+{
+    QBS_NORMAL = 0,
+    QBS_DOWN = 1,
+    QBS_OVER = 2,
+    QBS_DISABLE = 3
+};
 
 // A picture that cannot be read leaves the previous one in place.
 void loadInto(QImage &image, const wchar_t *pFile)
@@ -16,6 +22,29 @@ void loadInto(QImage &image, const wchar_t *pFile)
     QImage loaded = ImageFile::decode(strconv::toQString(pFile));
     if (!loaded.isNull())
         image = std::move(loaded);
+}
+
+// Bytes read earlier and not decoded yet take the picture's place, unless
+// they turn out not to be a picture.
+void decodePending(QImage &image, QByteArray &pending)
+{
+    if (pending.isEmpty())
+        return;
+    QImage decoded = ImageFile::decodeRead(pending);
+    pending.clear();
+    if (!decoded.isNull())
+        image = std::move(decoded);
+}
+
+// The file is read now and decoded when its state is first painted, so that
+// start-up decodes only the pictures it shows.
+void readInto(QImage &image, QByteArray &pending, const wchar_t *pFile)
+{
+    QByteArray bytes = ImageFile::read(strconv::toQString(pFile));
+    if (bytes.isEmpty())
+        return;
+    decodePending(image, pending);
+    pending = std::move(bytes);
 }
 
 QColor colorFromWord(DWORD cr)
@@ -48,11 +77,11 @@ bool QImageButton::setImages(const wchar_t *pNormalFile, const wchar_t *pDownFil
         return false;
     loadInto(img_normal, pNormalFile);
     if (pDownFile && pDownFile[0])
-        loadInto(img_down, pDownFile);
+        readInto(img_down, m_downBytes, pDownFile);
     if (pOverFile && pOverFile[0])
-        loadInto(img_on, pOverFile);
+        readInto(img_on, m_onBytes, pOverFile);
     if (pDisableFile && pDisableFile[0])
-        loadInto(img_disable, pDisableFile);
+        readInto(img_disable, m_disableBytes, pDisableFile);
     if (bButtonResize && img_normal.width() > 0)
         resize(img_normal.width(), img_normal.height());
     bStretchDrawMode = bStretchDraw;
@@ -146,12 +175,16 @@ void QImageButton::paintEvent(QPaintEvent *event)
         painter.drawText(txtRect, txtAlignFlag, strText);
 
     const QImage *picture = &img_normal;
-    if (state == QBS_DISABLE)
+    if (state == QBS_DISABLE) {
+        decodePending(img_disable, m_disableBytes);
         picture = &img_disable;
-    else if (state == QBS_DOWN)
+    } else if (state == QBS_DOWN) {
+        decodePending(img_down, m_downBytes);
         picture = &img_down;
-    else if (state == QBS_OVER)
+    } else if (state == QBS_OVER) {
+        decodePending(img_on, m_onBytes);
         picture = &img_on;
+    }
     if (picture->width() <= 0)
         picture = &img_normal;
 

@@ -3,6 +3,7 @@
 
 #include "strconv.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -86,6 +87,10 @@ protected:
 
 private:
     stateHandle *m_pEnterEvent;
+    // The state pictures' files as read, until first painted.
+    QByteArray m_downBytes;
+    QByteArray m_onBytes;
+    QByteArray m_disableBytes;
 };
 
 // Joins the application directory with four picture names ("/images/..." or

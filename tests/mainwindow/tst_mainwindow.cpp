@@ -297,12 +297,21 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint_data()
     QTest::addColumn<QPoint>("probe");
     QTest::addColumn<bool>("before");
     QTest::addColumn<bool>("after");
+    QTest::addColumn<bool>("paintedBefore");
 
     const QString bg = QStringLiteral("background.png"), icon = QStringLiteral("suite_icon.png");
-    QTest::newRow("background replaced") << bg << QPoint(300, 60) << true << true;
-    QTest::newRow("icon replaced") << icon << QPoint(20, 20) << true << true;
-    QTest::newRow("background removed") << bg << QPoint(300, 60) << true << false;
-    QTest::newRow("icon appears") << icon << QPoint(42, 43) << false << true;
+    QTest::newRow("background replaced") << bg << QPoint(300, 60) << true << true << true;
+    QTest::newRow("icon replaced") << icon << QPoint(20, 20) << true << true << true;
+    QTest::newRow("background removed") << bg << QPoint(300, 60) << true << false << true;
+    QTest::newRow("icon appears") << icon << QPoint(42, 43) << false << true << true;
+    // The window starts decoding its background when it is made; the first
+    // paint still shows the file as it is then.
+    QTest::newRow("background replaced before the first paint")
+        << bg << QPoint(300, 60) << true << true << false;
+    QTest::newRow("background removed before the first paint")
+        << bg << QPoint(300, 60) << true << false << false;
+    QTest::newRow("background appears before the first paint")
+        << bg << QPoint(300, 60) << false << true << false;
 }
 
 void tst_MainWindow::replacedPictureShowsAtNextRepaint()
@@ -311,6 +320,7 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
     QFETCH(QPoint, probe);
     QFETCH(bool, before);
     QFETCH(bool, after);
+    QFETCH(bool, paintedBefore);
 
     const QString suite = makeSuite(QStringLiteral("suite"));
     const QString path = suite + "/images/" + name;
@@ -325,7 +335,10 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
 
     auto w = openWindow(suite);
     const QRgb plain = w->palette().color(QPalette::Window).rgb();
-    QCOMPARE(render(*w).pixel(probe), before ? qRgb(255, 0, 0) : plain);
+    if (paintedBefore)
+        QCOMPARE(render(*w).pixel(probe), before ? qRgb(255, 0, 0) : plain);
+    else
+        QThread::msleep(100); // time to have decoded the first file
 
     if (after) {
         QVERIFY(writeFile(path, second));

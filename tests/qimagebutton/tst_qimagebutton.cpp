@@ -125,6 +125,8 @@ private slots:
     void unreadableNormalStillLoadsOthers();
     void unreadablePictureKeepsEarlierOne_data();
     void unreadablePictureKeepsEarlierOne();
+    void statePicturesAreReadWhenSet_data();
+    void statePicturesAreReadWhenSet();
     void setButtonImagesWithEmptyDisabledName();
     void setButtonImagesWithOverlongPath();
 
@@ -609,6 +611,56 @@ void tst_QImageButton::unreadablePictureKeepsEarlierOne()
         colour = kYellow;
     }
     QVERIFY(paintedExactly(paintOf(button), QRect(0, 0, 30, 20), colour));
+}
+
+void tst_QImageButton::statePicturesAreReadWhenSet_data()
+{
+    QTest::addColumn<int>("slot"); // 1 down, 2 over, 3 disabled
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("down, replaced") << 1 << false;
+    QTest::newRow("over, replaced") << 2 << false;
+    QTest::newRow("disabled, replaced") << 3 << false;
+    QTest::newRow("down, removed") << 1 << true;
+    QTest::newRow("over, removed") << 2 << true;
+    QTest::newRow("disabled, removed") << 3 << true;
+}
+
+void tst_QImageButton::statePicturesAreReadWhenSet()
+{
+    QFETCH(int, slot);
+    QFETCH(bool, removed);
+
+    // Each state's picture in a file of its own, changed after setImages and
+    // before the state is first painted: the button shows what it was given.
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString down = writePicture(tag + "_down.png", QSize(30, 20), kGreen);
+    const QString over = writePicture(tag + "_over.png", QSize(30, 20), kBlue);
+    const QString disabled = writePicture(tag + "_disabled.png", QSize(30, 20), kYellow);
+    const std::wstring red = wide(m_red), wDown = wide(down), wOver = wide(over),
+                       wDisabled = wide(disabled);
+    QImageButton button(nullptr);
+    QVERIFY(button.setImages(red.c_str(), wDown.c_str(), wOver.c_str(), wDisabled.c_str(), true,
+                             false));
+
+    const QString changed[] = {QString(), down, over, disabled};
+    if (removed)
+        QVERIFY(QFile::remove(changed[slot]));
+    else
+        writePicture(QFileInfo(changed[slot]).fileName(), QSize(30, 20), kWhite);
+
+    QColor colour;
+    if (slot == 1) {
+        button.setDown(true);
+        colour = kGreen;
+    } else if (slot == 2) {
+        enter(button);
+        colour = kBlue;
+    } else {
+        button.setEnabled(false);
+        colour = kYellow;
+    }
+    QVERIFY(paintedExactly(paintOf(button), button.rect(), colour));
 }
 
 void tst_QImageButton::setButtonImagesWithEmptyDisabledName()
