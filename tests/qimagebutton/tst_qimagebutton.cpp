@@ -94,6 +94,20 @@ void leave(QWidget &widget)
     QCoreApplication::sendEvent(&widget, &event);
 }
 
+// Puts the button in the state of a picture slot (0 normal, 1 down, 2 over,
+// 3 disabled) and returns the colour of the picture the tests give that slot.
+QColor showState(QImageButton &button, int slot)
+{
+    if (slot == 1)
+        button.setDown(true);
+    else if (slot == 2)
+        enter(button);
+    else if (slot == 3)
+        button.setEnabled(false);
+    const QColor colours[] = {kRed, kGreen, kBlue, kYellow};
+    return colours[slot];
+}
+
 } // namespace
 
 class tst_QImageButton : public QObject
@@ -599,17 +613,7 @@ void tst_QImageButton::unreadablePictureKeepsEarlierOne()
     names[slot] = bad.c_str();
     QVERIFY(button.setImages(names[0], names[1], names[2], names[3], true, false));
 
-    QColor colour = kRed;
-    if (slot == 1) {
-        button.setDown(true);
-        colour = kGreen;
-    } else if (slot == 2) {
-        enter(button);
-        colour = kBlue;
-    } else if (slot == 3) {
-        button.setEnabled(false);
-        colour = kYellow;
-    }
+    const QColor colour = showState(button, slot);
     QVERIFY(paintedExactly(paintOf(button), QRect(0, 0, 30, 20), colour));
 }
 
@@ -649,17 +653,7 @@ void tst_QImageButton::statePicturesAreReadWhenSet()
     else
         writePicture(QFileInfo(changed[slot]).fileName(), QSize(30, 20), kWhite);
 
-    QColor colour;
-    if (slot == 1) {
-        button.setDown(true);
-        colour = kGreen;
-    } else if (slot == 2) {
-        enter(button);
-        colour = kBlue;
-    } else {
-        button.setEnabled(false);
-        colour = kYellow;
-    }
+    const QColor colour = showState(button, slot);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), colour));
 }
 
