@@ -79,19 +79,11 @@ void tst_DemoLaunch::initTestCase()
 
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    env.insert(QStringLiteral("PATH"), bin + ":" + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), m_record);
-    m_launcher.setProcessEnvironment(env);
-    m_launcher.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_launcher.start(m_suite + "/Launcher", QStringList());
-    QVERIFY2(m_launcher.waitForStarted(kWaitMs), qPrintable(m_launcher.errorString()));
-
-    XWindowCloser x(m_xvfb.display());
-    m_window = x.findByPid(m_launcher.processId(), kWaitMs);
-    QVERIFY2(m_window, "the launcher showed no window");
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), m_record);
+    m_window =
+        startOnDisplay(m_launcher, m_xvfb, m_suite + "/Launcher", bin, extra, kWaitMs, &error);
+    QVERIFY2(m_window, qPrintable(error));
 }
 
 void tst_DemoLaunch::cleanupTestCase()

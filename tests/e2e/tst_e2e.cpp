@@ -234,19 +234,11 @@ void tst_E2E::initTestCase()
     m_grabber.reset(new Grabber(m_xvfb.display()));
     QVERIFY(m_grabber->isConnected());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    env.insert(QStringLiteral("PATH"), bin + ":" + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("E2E_OPEN_RECORD"), m_record);
-    m_launcher.setProcessEnvironment(env);
-    m_launcher.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_launcher.start(m_suite + "/Launcher", QStringList());
-    QVERIFY2(m_launcher.waitForStarted(kWaitMs), qPrintable(m_launcher.errorString()));
-
-    XWindowCloser x(m_xvfb.display());
-    m_window = x.findByPid(m_launcher.processId(), kWaitMs);
-    QVERIFY2(m_window, "the launcher showed no window");
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("E2E_OPEN_RECORD"), m_record);
+    m_window =
+        startOnDisplay(m_launcher, m_xvfb, m_suite + "/Launcher", bin, extra, kWaitMs, &error);
+    QVERIFY2(m_window, qPrintable(error));
 }
 
 void tst_E2E::cleanupTestCase()

@@ -164,3 +164,28 @@ bool XWindowCloser::close(WindowId window)
     XFlush(m_display);
     return sent;
 }
+
+XWindowCloser::WindowId startOnDisplay(QProcess &process, const XvfbServer &xvfb,
+                                       const QString &program, const QString &bin,
+                                       const QProcessEnvironment &extra, int timeoutMs,
+                                       QString *pError)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), xvfb.display());
+    env.insert(QStringLiteral("PATH"), bin + ":" + env.value(QStringLiteral("PATH")));
+    env.insert(extra);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, QStringList());
+    if (!process.waitForStarted(timeoutMs)) {
+        if (pError)
+            *pError = process.errorString();
+        return 0;
+    }
+    XWindowCloser x(xvfb.display());
+    const XWindowCloser::WindowId window = x.findByPid(process.processId(), timeoutMs);
+    if (!window && pError)
+        *pError = QStringLiteral("%1 showed no window").arg(program);
+    return window;
+}

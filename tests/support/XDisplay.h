@@ -2,6 +2,7 @@
 #define XDISPLAY_H
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 // A private Xvfb server for one test program, on a display number the server
@@ -58,5 +59,13 @@ private:
 
     struct _XDisplay *m_display = nullptr;
 };
+
+// Starts `program` on the server's display (platform xcb) with `bin` first on
+// the search path and the given extra variables, its output forwarded, and
+// waits for its first window. Returns the window, or 0 and says why in *pError.
+XWindowCloser::WindowId startOnDisplay(QProcess &process, const XvfbServer &xvfb,
+                                       const QString &program, const QString &bin,
+                                       const QProcessEnvironment &extra, int timeoutMs,
+                                       QString *pError);
 
 #endif // XDISPLAY_H
