@@ -12,6 +12,13 @@ public:
 
     // Returns whether the opener ran and exited with status 0.
     static bool open(const QByteArray &argument);
+
+    // Leaves the variable out of the environment the opener gets: for a
+    // setting the launcher makes for itself alone.
+    static void withholdVariable(const QByteArray &name);
+
+private:
+    static QByteArray s_withheld;
 };
 
 #endif // OPENER_H

@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "Log.h"
 #include "MainWindow.h"
+#include "Opener.h"
 #include "strconv.h"
 
 #include <QApplication>
@@ -16,6 +17,14 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     strconv::utf8ToWide(szPath, sz_conv_temp, strconv::kBufferSize);
     SetAppPath(sz_conv_temp);
 
+    // The window paints with the raster engine and never with OpenGL, so on
+    // X11 Qt need not load and start a GL driver at start-up: that is most of
+    // what a Qt window costs there. The programs it starts are not told.
+    const char *const kGlIntegration = "QT_XCB_GL_INTEGRATION";
+    if (!qEnvironmentVariableIsSet(kGlIntegration)) {
+        qputenv(kGlIntegration, "none");
+        Opener::withholdVariable(kGlIntegration);
+    }
     QApplication a(argc, argv);
     MainWindow *mainwindow = new MainWindow(nullptr);
     mainwindow->show();

@@ -218,13 +218,15 @@ void tst_E2E::initTestCase()
         QVERIFY(QFile::copy(demo + "/images/" + name, m_suite + "/images/" + name));
 
     // A recording opener, first on the search path: the argument count, then
-    // each argument, each ended by a NUL.
+    // each argument, each ended by a NUL; and, in a file of its own, whether it
+    // was given a GL setting the launcher's own environment does not have.
     const QString bin = m_tmp.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QFile opener(bin + "/suite-open");
     QVERIFY(opener.open(QIODevice::WriteOnly));
     opener.write("#!/bin/sh\n"
-                 "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } >> \"$E2E_OPEN_RECORD\"\n");
+                 "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } >> \"$E2E_OPEN_RECORD\"\n"
+                 "printf '%s' \"${QT_XCB_GL_INTEGRATION-unset}\" > \"$E2E_OPEN_RECORD.gl\"\n");
     opener.close();
     QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
     m_record = m_tmp.filePath(QStringLiteral("opened"));
@@ -425,6 +427,10 @@ void tst_E2E::clickHandsOpenerOneArgument()
     if (file.open(QIODevice::ReadOnly))
         recorded = file.readAll();
     QCOMPARE(recorded, expected);
+
+    QFile gl(m_record + ".gl");
+    QVERIFY(gl.open(QIODevice::ReadOnly));
+    QCOMPARE(gl.readAll(), QByteArray("unset"));
 }
 
 void tst_E2E::closeEndsWithZero()
