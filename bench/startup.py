@@ -47,6 +47,7 @@ def main():
     ap.add_argument("--warmup", type=int, default=3)
     ap.add_argument("--max-ratio", type=float, required=True)
     ap.add_argument("--max-extra-mib", type=float, default=6.0)
+    ap.add_argument("--title", help="how the figures are headed (default: the platform)")
     args = ap.parse_args()
 
     env = dict(os.environ, QT_QPA_PLATFORM=args.platform)
@@ -80,7 +81,7 @@ def main():
     def verdict(ok):
         return "met" if ok else "MISSED"
 
-    print(f"Start-up to first frame, {args.platform}: {args.runs} runs of each, alternating, "
+    print(f"Start-up to first frame, {args.title or args.platform}: {args.runs} runs of each, alternating, "
           f"after {args.warmup} warm-up runs of each; medians")
     print(f"  {'figure':<20}{'launcher':>12}{'bare':>12}{'launcher/bare':>16}   target")
     print(f"  {'wall ms':<20}{med(wall_l) * 1e3:>12.1f}{med(wall_b) * 1e3:>12.1f}"
