@@ -94,7 +94,7 @@ QImage ImageFile::decodeBytes(const QByteArray &bytes)
 
 QImage ImageFile::decode(const QString &path)
 {
-    return decodeRead(read(path));
+    return decodeCached(read(path));
 }
 
 QByteArray ImageFile::read(const QString &path)
@@ -104,7 +104,7 @@ QByteArray ImageFile::read(const QString &path)
     return bytes;
 }
 
-QImage ImageFile::decodeRead(const QByteArray &bytes)
+QImage ImageFile::decodeCached(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return QImage();

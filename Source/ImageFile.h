@@ -20,7 +20,7 @@ public:
     // The file's bytes, or none when it cannot be read; and their picture,
     // decoded as decode() does, for a picture whose decoding can wait.
     static QByteArray read(const QString &path);
-    static QImage decodeRead(const QByteArray &bytes);
+    static QImage decodeCached(const QByteArray &bytes);
 
     // As decode(), but skips decoding when the file's bytes are those of the
     // previous call.

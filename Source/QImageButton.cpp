@@ -30,7 +30,7 @@ void decodePending(QImage &image, QByteArray &pending)
 {
     if (pending.isEmpty())
         return;
-    QImage decoded = ImageFile::decodeRead(pending);
+    QImage decoded = ImageFile::decodeCached(pending);
     pending.clear();
     if (!decoded.isNull())
         image = std::move(decoded);
