@@ -128,7 +128,7 @@ void QImageButton::mouseReleaseEvent(QMouseEvent *event)
     update();
 }
 
-void QImageButton::enterEvent(QEvent *event)
+void QImageButton::enterEvent(ButtonEnterEvent *event)
 {
     QWidget::enterEvent(event);
     bMouseOn = true;

@@ -4,6 +4,7 @@
 #include "strconv.h"
 
 #include <QByteArray>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,13 @@
 #include <cstdint>
 
 typedef std::uint32_t DWORD;
+
+// Qt 6 hands enter events over as QEnterEvent.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using ButtonEnterEvent = QEnterEvent;
+#else
+using ButtonEnterEvent = QEvent;
+#endif
 
 // Hover handler: writes a product's title and description into two labels of
 // the window whenever the mouse enters the button that owns it.
@@ -66,7 +74,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEvent *event) override;
+    void enterEvent(ButtonEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "strconv.h"
 
+#include <QEnterEvent>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -129,7 +130,7 @@ void BM_HoverVideo(benchmark::State &state)
         state.PauseTiming();
         QEvent leaveVideo(QEvent::Leave);
         QApplication::sendEvent(pVideo, &leaveVideo);
-        QEvent enterDvd(QEvent::Enter);
+        QEnterEvent enterDvd(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(pDvd, &enterDvd);
         QEvent leaveDvd(QEvent::Leave);
         QApplication::sendEvent(pDvd, &leaveDvd);
@@ -137,7 +138,7 @@ void BM_HoverVideo(benchmark::State &state)
         g_paints->take();
         state.ResumeTiming();
 
-        QEvent enter(QEvent::Enter);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(pVideo, &enter);
         QApplication::processEvents();
 

@@ -142,7 +142,7 @@ void tst_DemoLaunch::productButtonStartsProduct()
     while (pid == 0 && !deadline.hasExpired()) {
         QThread::msleep(50);
         for (const QByteArray &line : recordedStarts()) {
-            const int space = line.indexOf(' ');
+            const auto space = line.indexOf(' ');
             if (space > 0 && QString::fromUtf8(line.mid(space + 1)) == product)
                 pid = line.left(space).toLongLong();
         }

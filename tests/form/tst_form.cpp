@@ -382,7 +382,11 @@ void tst_Form::aboutIsShownNowhere()
 
     QVERIFY(form.ui.menubar->actions().isEmpty());
     QVERIFY(form.ui.menubar->findChildren<QMenu *>().isEmpty());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QVERIFY(form.ui.actionAbout->associatedObjects().isEmpty());
+#else
     QVERIFY(form.ui.actionAbout->associatedWidgets().isEmpty());
+#endif
     QList<QWidget *> widgets = form.window.findChildren<QWidget *>();
     widgets << &form.window;
     for (QWidget *widget : widgets) {

@@ -53,8 +53,8 @@ QFont fontFor(unsigned choice)
 // and the rest, from that U+0000 on, unchanged.
 bool onlyLineFeedsInserted(const QString &text, const QString &result)
 {
-    const int textEnd = text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0));
-    const int resultEnd = result.indexOf(QChar(0)) < 0 ? result.size() : result.indexOf(QChar(0));
+    const auto textEnd = text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0));
+    const auto resultEnd = result.indexOf(QChar(0)) < 0 ? result.size() : result.indexOf(QChar(0));
     if (text.mid(textEnd) != result.mid(resultEnd))
         return false;
     int t = 0;

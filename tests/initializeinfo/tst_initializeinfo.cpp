@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "MainWindow.h"
 
+#include <QEnterEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
@@ -77,7 +78,7 @@ std::unique_ptr<MainWindow> tst_InitializeInfo::start()
 
 static void enter(QWidget *widget)
 {
-    QEvent event(QEvent::Enter);
+    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(widget, &event);
 }
 

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "logdouble.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QtTest>
 
@@ -90,7 +91,7 @@ void tst_InitializeInfo::eachReadGoesToItsPlace()
     QCOMPARE(window.label_title->text(), QStringLiteral("DVD feature"));
     QCOMPARE(window.label_des->text(), QStringLiteral("DVD text"));
 
-    QEvent enter(QEvent::Enter);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(window.pbtnVideo, &enter);
     QCOMPARE(window.label_title->text(), QStringLiteral("Video feature"));
     QCOMPARE(window.label_des->text(), QStringLiteral("Video text"));

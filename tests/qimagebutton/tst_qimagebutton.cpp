@@ -1,5 +1,6 @@
 #include "QImageButton.h"
 
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -84,7 +85,7 @@ bool paintedExactly(const QImage &image, const QRect &rect, const QColor &colour
 
 void enter(QWidget &widget)
 {
-    QEvent event(QEvent::Enter);
+    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(&widget, &event);
 }
 

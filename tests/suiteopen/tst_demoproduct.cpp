@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -31,7 +33,9 @@ private slots:
 
 void tst_DemoProduct::initTestCase()
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
 }
 
 void tst_DemoProduct::namesProduct_data()

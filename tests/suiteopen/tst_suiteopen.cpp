@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 #include <QThread>
 #include <QtTest>
 
@@ -89,7 +91,7 @@ bool isRunning(pid_t pid)
     if (!stat.open(QIODevice::ReadOnly))
         return false;
     const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
+    const auto close = line.lastIndexOf(')');
     if (close < 0 || close + 2 >= line.size())
         return false;
     const char state = line.at(close + 2);
@@ -148,7 +150,9 @@ void tst_SuiteOpen::initTestCase()
 {
     // Paths and arguments go to and from the programs as UTF-8 bytes,
     // whatever locale the test runs in.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
     QVERIFY(m_base.isValid());
     m_fakeBin = m_base.filePath(QStringLiteral("fake bin"));
     m_emptyBin = m_base.filePath(QStringLiteral("empty bin"));
@@ -467,7 +471,7 @@ void tst_SuiteOpen::startsDemoProductBundle()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record.fileName()).size() > 0, 20000);
     QVERIFY(record.open(QIODevice::ReadOnly));
     const QByteArray line = record.readAll();
-    const int space = line.indexOf(' ');
+    const auto space = line.indexOf(' ');
     QVERIFY(space > 0);
     const pid_t pid = line.left(space).toInt();
     QVERIFY(pid > 0);

@@ -5,7 +5,7 @@
 QString ProductName::bundleName(const QString &path)
 {
     const QStringList parts = path.split(QLatin1Char('/'));
-    const int n = parts.size();
+    const auto n = parts.size();
     if (n < 4 || parts[n - 1].isEmpty() || parts[n - 2] != QLatin1String("MacOS") ||
         parts[n - 3] != QLatin1String("Contents"))
         return QString();
