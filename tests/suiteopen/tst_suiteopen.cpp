@@ -20,10 +20,16 @@
 
 namespace {
 
-// Records its arguments, each followed by a NUL byte; exits with
-// FAKE_XDG_STATUS. The file exists (maybe empty) once it has run.
+// Records its arguments, each followed by a NUL byte; with FAKE_XDG_SLEEP,
+// also its pid and stdin, then runs that many seconds, as a browser in the
+// foreground; exits with FAKE_XDG_STATUS. The file exists (maybe empty) once
+// it has run.
 const char kFakeXdgOpen[] = R"sh(#!/bin/sh
 for a in "$@"; do printf '%s\0' "$a"; done >> "$FAKE_XDG_RECORD"
+if [ -n "$FAKE_XDG_SLEEP" ]; then
+  printf '%s\0' "$$" "$(readlink /proc/$$/fd/0)" > "$FAKE_XDG_RECORD.pid"
+  sleep "$FAKE_XDG_SLEEP"
+fi
 exit "${FAKE_XDG_STATUS:-0}"
 )sh";
 
@@ -124,6 +130,8 @@ private slots:
     void handsWebAddressToXdgOpen();
     void handsExistingPathToXdgOpen_data();
     void handsExistingPathToXdgOpen();
+    void waitsForXdgOpenOnlyBriefly_data();
+    void waitsForXdgOpenOnlyBriefly();
     void startsBundleAndReturnsAtOnce_data();
     void startsBundleAndReturnsAtOnce();
     void startsDemoProductBundle();
@@ -314,6 +322,63 @@ void tst_SuiteOpen::handsWebAddressToXdgOpen()
     QCOMPARE(run.stdErr, QByteArray());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(xdgRecord(), address.toUtf8() + '\0');
+}
+
+void tst_SuiteOpen::waitsForXdgOpenOnlyBriefly_data()
+{
+    QTest::addColumn<QString>("runsFor"); // seconds, as sleep takes them
+    QTest::addColumn<int>("xdgStatus");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<bool>("leftRunning");
+
+    QTest::newRow("hands over and ends at once") << "0" << 0 << 0 << false;
+    QTest::newRow("fails at once") << "0" << 4 << 1 << false;
+    // A desktop's xdg-open that takes a moment is still waited for to the end.
+    QTest::newRow("fails after 0.8 s") << "0.8" << 5 << 1 << false;
+    QTest::newRow("ends well after 0.8 s") << "0.8" << 0 << 0 << false;
+    QTest::newRow("runs a browser in the foreground") << "30" << 0 << 0 << true;
+}
+
+void tst_SuiteOpen::waitsForXdgOpenOnlyBriefly()
+{
+    QFETCH(QString, runsFor);
+    QFETCH(int, xdgStatus);
+    QFETCH(int, expectedStatus);
+    QFETCH(bool, leftRunning);
+
+    QProcessEnvironment env = environment(true, xdgStatus);
+    env.insert(QStringLiteral("FAKE_XDG_SLEEP"), runsFor);
+    const QString address = QStringLiteral("https://www.example.com/suite/");
+    const OpenerRun run = runOpener({address}, env);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, expectedStatus);
+    QCOMPARE(xdgRecord(), address.toUtf8() + '\0');
+    if (expectedStatus != 0) {
+        QVERIFY2(run.stdErr.count('\n') == 1 && run.stdErr.contains("xdg-open") &&
+                     run.stdErr.contains(QByteArray::number(xdgStatus)),
+                 run.stdErr.constData());
+    } else {
+        QCOMPARE(run.stdErr, QByteArray());
+    }
+
+    QFile pidRecord(work(QStringLiteral("xdg-open.record.pid")));
+    QVERIFY(pidRecord.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = pidRecord.readAll().split('\0');
+    QVERIFY(fields.size() >= 2);
+    const pid_t pid = fields[0].toInt();
+    QVERIFY(pid > 0);
+    // In a session of its own, so that what it starts outlives the opener
+    // and the launcher; never reading from their terminal.
+    QCOMPARE(fields[1], QByteArray("/dev/null"));
+    if (!leftRunning)
+        return;
+    // The opener returned long before the browser ends, and left it running.
+    QVERIFY2(run.elapsedMs < 5000, QByteArray::number(run.elapsedMs).constData());
+    QThread::msleep(200);
+    QVERIFY(isRunning(pid));
+    QCOMPARE(::getsid(pid), pid);
 }
 
 void tst_SuiteOpen::handsExistingPathToXdgOpen_data()
