@@ -15,10 +15,11 @@ namespace {
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxPixels = 8192LL * 8192LL;
 
-// Decodes that decode() remembers (GUI thread only), and the largest file it
-// remembers one for: enough for the buttons' pictures, little memory held.
+// Decodes that decode() remembers (GUI thread only), and the most memory one
+// of them may hold, file and picture together: enough for the buttons'
+// pictures, little memory held for the life of the process.
 constexpr int kRecentDecodes = 4;
-constexpr int kMaxRecentBytes = 1024 * 1024;
+constexpr qint64 kMaxRecentBytes = 1024 * 1024;
 
 bool isOpaque(const QImage &image)
 {
@@ -118,7 +119,7 @@ QImage ImageFile::decodeCached(const QByteArray &bytes)
             return recentImages[i];
     }
     QImage image = decodeBytes(bytes);
-    if (bytes.size() <= kMaxRecentBytes) {
+    if (bytes.size() + image.sizeInBytes() <= kMaxRecentBytes) {
         recentBytes[nNext] = bytes;
         recentImages[nNext] = image;
         nNext = (nNext + 1) % kRecentDecodes;

@@ -1,8 +1,10 @@
 #include "ImageFile.h"
+#include "TestPng.h"
 
 #include <QThread>
 #include <QtTest>
 
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -33,6 +35,26 @@ bool setStamp(const QString &path, time_t when)
     return ::utime(QFile::encodeName(path).constData(), &times) == 0;
 }
 
+// 8-bit RGB in one colour.
+QByteArray rgb8(QSize size, QRgb colour, const QByteArray &ancillary = QByteArray())
+{
+    QByteArray pixel;
+    pixel += char(qRed(colour));
+    pixel += char(qGreen(colour));
+    pixel += char(qBlue(colour));
+    const QByteArray row = '\0' + pixel.repeated(size.width());
+    return TestPng::file(size, 8, 2, row.repeated(size.height()), ancillary);
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
 } // namespace
 
 class tst_ImageFile : public QObject
@@ -44,6 +66,9 @@ private slots:
     void loadShowsFileAsItIsAfterPrefetch_data();
     void loadShowsFileAsItIsAfterPrefetch();
     void prefetchAfterLoadKeepsPicture();
+    void smallPicturesSharedBigDecodedAfresh_data();
+    void smallPicturesSharedBigDecodedAfresh();
+    void bigPicturesNotHeld();
 
 private:
     QTemporaryDir m_dir;
@@ -112,6 +137,51 @@ void tst_ImageFile::prefetchAfterLoadKeepsPicture()
     // A prefetch after a load replaces nothing the load found.
     file.prefetch(path);
     QCOMPARE(file.load(path).pixel(5, 5), qRgb(0, 200, 0));
+}
+
+void tst_ImageFile::smallPicturesSharedBigDecodedAfresh_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shared");
+
+    QTest::newRow("button") << QSize(141, 51) << true;
+    QTest::newRow("button at twice the resolution") << QSize(282, 102) << true;
+    QTest::newRow("2048x2048") << QSize(2048, 2048) << false;
+}
+
+// The two product buttons share one decode of their pictures; a big picture
+// is not held for the rest of the process on the chance of a second use.
+void tst_ImageFile::smallPicturesSharedBigDecodedAfresh()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, shared);
+
+    const QByteArray bytes = rgb8(size, qRgb(10, 20, 30));
+    const QImage first = ImageFile::decodeCached(bytes);
+    const QImage second = ImageFile::decodeCached(bytes);
+    QCOMPARE(first.size(), size);
+    QCOMPARE(second, first);
+    QCOMPARE(second.cacheKey() == first.cacheKey(), shared);
+}
+
+void tst_ImageFile::bigPicturesNotHeld()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory resident");
+#endif
+    const QSize size(4096, 4096); // 64 MiB each, decoded
+    const QByteArray scanlines(size.height() * (1 + 3 * size.width()), '\0');
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray bytes = TestPng::file(
+            size, 8, 2, scanlines,
+            TestPng::chunk("tEXt", QByteArray("Comment\0", 8) + QByteArray::number(i)));
+        QCOMPARE(ImageFile::decodeCached(bytes).size(), size);
+    }
+    const qint64 growth = residentBytes() - before;
+    QVERIFY2(growth < 64 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 MiB still resident").arg(growth >> 20)));
 }
 
 QTEST_GUILESS_MAIN(tst_ImageFile)
