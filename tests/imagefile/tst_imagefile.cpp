@@ -47,13 +47,6 @@ QByteArray rgb8(QSize size, QRgb colour, const QByteArray &ancillary = QByteArra
     return TestPng::file(size, 8, 2, row.repeated(size.height()), ancillary);
 }
 
-// A text chunk's header declaring about 2 GB, and a few bytes of it: 57 bytes.
-QByteArray chunkDeclaring2GB(const char *type)
-{
-    return TestPng::signature() + TestPng::header(QSize(1, 1), 8, 2) + TestPng::be32(0x7ffffff0u) +
-           type + QByteArray("Comment\0abcdefgh", 16);
-}
-
 qint64 peakResidentBytes()
 {
     rusage usage{};
@@ -168,7 +161,7 @@ void tst_ImageFile::pngFraming_data()
     const QByteArray goodText =
         rgb8(QSize(2, 2), red, TestPng::chunk("tEXt", QByteArray("Comment\0fits", 12)));
     for (const char *type : {"zTXt", "tEXt", "iTXt", "sPLT", "pCAL", "sCAL", "IDAT"}) {
-        const QByteArray bytes = chunkDeclaring2GB(type);
+        const QByteArray bytes = TestPng::chunkDeclaring2GB(type);
         QCOMPARE(bytes.size(), 57);
         QTest::newRow(qPrintable(QStringLiteral("%1 declaring 2 GB").arg(QLatin1String(type))))
             << bytes << QRgb(0);
@@ -217,7 +210,7 @@ void tst_ImageFile::pngFraming()
 void tst_ImageFile::rgb16TransparentColour_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QVector<QRgba64>>("expected"); // row by row
+    QTest::addColumn<QVector<quint64>>("expected"); // QRgba64 words, row by row
 
     const QSize size(9, 4);
     const QRgba64 key = QRgba64::fromRgba64(0x1234, 0x5678, 0x9abc, 0xffff);
@@ -231,7 +224,7 @@ void tst_ImageFile::rgb16TransparentColour_data()
         return QRgba64::fromRgba64(quint16(x * 0x1d00 + 0x11), quint16(y * 0x3f00 + 0x22), 0xffff,
                                    0xffff);
     };
-    QVector<QRgba64> opaque, keyed;
+    QVector<quint64> opaque, keyed;
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             QRgba64 p = pixel(x, y);
@@ -255,7 +248,7 @@ void tst_ImageFile::rgb16TransparentColour_data()
 void tst_ImageFile::rgb16TransparentColour()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QVector<QRgba64>, expected);
+    QFETCH(QVector<quint64>, expected);
 
     const QString path = m_dir.filePath(QStringLiteral("rgb16.png"));
     QVERIFY(putFile(path, bytes));
@@ -267,7 +260,8 @@ void tst_ImageFile::rgb16TransparentColour()
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 // A transparent pixel has no colour to compare.
-                const QRgba64 want = expected.at(y * image.width() + x).premultiplied();
+                const QRgba64 want =
+                    QRgba64::fromRgba64(expected.at(y * image.width() + x)).premultiplied();
                 const QRgba64 got = image.pixelColor(x, y).rgba64().premultiplied();
                 if (got != want)
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")

@@ -76,3 +76,22 @@ QByteArray TestPng::rgb16(QSize size, const std::function<QRgba64(int, int)> &pi
             : QByteArray();
     return file(size, 16, 2, scanlines, trns);
 }
+
+QByteArray TestPng::rgb16Keyed(QSize size)
+{
+    const QRgba64 key = QRgba64::fromRgba64(0x1234, 0x5678, 0x9abc, 0xffff);
+    return rgb16(
+        size,
+        [&](int x, int y) {
+            return (x + y) % 3
+                       ? QRgba64::fromRgba64(quint16(x * 0x1d3), quint16(y * 0x3f1), 0xffff, 0xffff)
+                       : key;
+        },
+        &key);
+}
+
+QByteArray TestPng::chunkDeclaring2GB(const char *type)
+{
+    return signature() + header(QSize(1, 1), 8, 2) + be32(0x7ffffff0u) + type +
+           QByteArray("Comment\0abcdefgh", 16);
+}

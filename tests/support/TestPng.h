@@ -24,6 +24,14 @@ public:
     // A 16-bit RGB picture; with a transparent colour (tRNS) when key is set.
     static QByteArray rgb16(QSize size, const std::function<QRgba64(int x, int y)> &pixel,
                             const QRgba64 *key = nullptr);
+
+    // A 16-bit RGB picture with a transparent colour, which a third of its
+    // pixels have.
+    static QByteArray rgb16Keyed(QSize size);
+
+    // 57 bytes: a 1x1 picture's header, then a chunk of the given type that
+    // declares about 2 GB, of which 16 bytes are there.
+    static QByteArray chunkDeclaring2GB(const char *type);
 };
 
 #endif // TESTPNG_H
