@@ -8,6 +8,12 @@
 #include <unistd.h>
 #include <utime.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 QByteArray encode(QRgb colour)
@@ -301,7 +307,7 @@ void tst_ImageFile::smallPicturesSharedBigDecodedAfresh()
 
 void tst_ImageFile::bigPicturesNotHeld()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(UNDER_ADDRESS_SANITIZER)
     QSKIP("AddressSanitizer keeps freed memory resident");
 #endif
     const QSize size(4096, 4096); // 64 MiB each, decoded
