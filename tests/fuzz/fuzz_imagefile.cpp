@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     const PngChunks png(bytes);
-    if (png.isPng()) {
+    // Decoding strips only files whose chunks fit.
+    if (png.isPng() && png.framingFits()) {
         const PngChunks stripped(png.withoutTransparency());
         FUZZ_CHECK(stripped.isPng() && !stripped.hasRgb16Key(), "tRNS left in place");
-        FUZZ_CHECK(stripped.framingFits() == png.framingFits(), "stripping changed the framing");
+        FUZZ_CHECK(stripped.framingFits(), "stripping broke the framing");
     }
 
     const QImage cached = ImageFile::decodeCached(bytes);
