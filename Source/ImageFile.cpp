@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 
+#include "PngChunks.h"
 #include "RegularFile.h"
 
 #include <QBuffer>
@@ -12,10 +13,11 @@ namespace {
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxPixels = 8192LL * 8192LL;
 
-// Decodes that decode() remembers (GUI thread only), and the largest file it
-// remembers one for: enough for the buttons' pictures, little memory held.
+// Decodes that decode() remembers (GUI thread only), and the most memory one
+// of them may hold, file and picture together: enough for the buttons'
+// pictures, little memory held for the life of the process.
 constexpr int kRecentDecodes = 4;
-constexpr int kMaxRecentBytes = 1024 * 1024;
+constexpr qint64 kMaxRecentBytes = 1024 * 1024;
 
 bool isOpaque(const QImage &image)
 {
@@ -32,6 +34,38 @@ bool isOpaque(const QImage &image)
     return true;
 }
 
+QImage readImage(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        return QImage();
+    return reader.read();
+}
+
+// Makes the pixels of the transparent colour transparent, as a PNG decoder
+// does, comparing all 16 bits of each sample.
+void applyKey(QImage &image, QRgba64 key)
+{
+    if (image.isNull())
+        return;
+    image.convertTo(QImage::Format_RGBA64);
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            QRgba64 &pixel = line[x];
+            if (pixel.red() == key.red() && pixel.green() == key.green() &&
+                pixel.blue() == key.blue())
+                pixel.setAlpha(0);
+        }
+    }
+}
+
 } // namespace
 
 bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
@@ -44,14 +78,18 @@ bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
 
 QImage ImageFile::decodeBytes(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+    const PngChunks png(bytes);
+    if (png.isPng() && !png.framingFits())
         return QImage();
-    QImage image = reader.read();
+    QImage image;
+    if (png.hasRgb16Key()) {
+        // Without its tRNS chunk Qt decodes such a picture fully; the
+        // transparent colour is applied afterwards.
+        image = readImage(png.withoutTransparency());
+        applyKey(image, png.rgb16Key());
+    } else {
+        image = readImage(bytes);
+    }
     if (image.format() == QImage::Format_ARGB32) {
         // Painting blends premultiplied pixels: converting once here, exactly
         // as painting would, spares every paint a conversion of the whole
@@ -92,7 +130,7 @@ QImage ImageFile::decodeCached(const QByteArray &bytes)
             return recentImages[i];
     }
     QImage image = decodeBytes(bytes);
-    if (bytes.size() <= kMaxRecentBytes) {
+    if (bytes.size() + image.sizeInBytes() <= kMaxRecentBytes) {
         recentBytes[nNext] = bytes;
         recentImages[nNext] = image;
         nNext = (nNext + 1) % kRecentDecodes;

@@ -14,7 +14,8 @@ class ImageFile
 {
 public:
     // The picture in the file, or a null picture when it cannot be read.
-    // Bytes equal to those of one of the last few calls are not decoded again.
+    // Bytes equal to those of one of the last few calls, when file and
+    // picture are small, are not decoded again.
     static QImage decode(const QString &path);
 
     // The file's bytes, or none when it cannot be read; and their picture,

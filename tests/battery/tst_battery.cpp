@@ -4,6 +4,7 @@
 // closed, and leave the folder exactly as it was.
 
 #include "SuiteRun.h"
+#include "TestPng.h"
 #include "XDisplay.h"
 
 #include <QtTest>
@@ -38,6 +39,8 @@ enum Spoil
     PicturesNotPictures,
     PicturesHugePng,
     PicturesHugeOtherFormats,
+    PicturesChunkOverrun,
+    PicturesRgb16Key,
     PicturesEntityBomb,
     PicturesDirectories,
     PicturesFifos,
@@ -63,38 +66,12 @@ enum Place
     LongPath
 };
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(v, out.data());
-    return out;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    const QByteArray body = QByteArray(type) + data;
-    return be32(quint32(data.size())) + body + be32(crc32(body));
-}
-
 // A well-formed PNG header that declares width x height, with a token of data.
 QByteArray pngDeclaring(quint32 width, quint32 height)
 {
-    QByteArray ihdr = be32(width) + be32(height);
-    ihdr += QByteArray::fromHex("0802000000"); // 8-bit RGB, no interlace
-    return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", ihdr) +
-           pngChunk("IDAT", QByteArray::fromHex("789c636000000000010001")) +
-           pngChunk("IEND", QByteArray());
+    return TestPng::signature() + TestPng::header(QSize(int(width), int(height)), 8, 2) +
+           TestPng::chunk("IDAT", QByteArray::fromHex("789c636000000000010001")) +
+           TestPng::chunk("IEND", QByteArray());
 }
 
 // Other formats Qt reads, each declaring a picture far too large to decode.
@@ -241,6 +218,15 @@ bool spoil(Spoil how, const QString &suite)
     case PicturesHugeOtherFormats:
         return eachPicture(
             [](const QString &path, int i) { return writeFile(path, hugeInOtherFormat(i)); });
+    case PicturesChunkOverrun:
+        return eachPicture([](const QString &path, int i) {
+            const char *types[] = {"zTXt", "tEXt", "iTXt", "sPLT", "pCAL", "sCAL"};
+            return writeFile(path, TestPng::chunkDeclaring2GB(types[i % 6]));
+        });
+    case PicturesRgb16Key:
+        return eachPicture([](const QString &path, int i) {
+            return writeFile(path, TestPng::rgb16Keyed(QSize(40 + i, 30)));
+        });
     case PicturesEntityBomb: {
         // A billion laughs: ten levels of ten references each.
         QByteArray entities = "<!ENTITY a0 \"lollollollollollollollollollol\">";
@@ -333,6 +319,8 @@ void tst_Battery::hostileSuite_data()
     row("pictures not pictures", PicturesNotPictures, good);
     row("PNGs declaring 100000x100000", PicturesHugePng, good);
     row("PPM, GIF, SVG, BMP declaring huge sizes", PicturesHugeOtherFormats, good);
+    row("PNGs whose text chunks declare 2 GB", PicturesChunkOverrun, good);
+    row("16-bit RGB PNGs with a transparent colour", PicturesRgb16Key, good);
     row("SVG entity bombs as pictures", PicturesEntityBomb, good);
     row("picture paths are directories", PicturesDirectories, good);
     row("picture paths are FIFOs", PicturesFifos, good);

@@ -1,9 +1,11 @@
 // The launcher under Valgrind's memcheck, from start to a clean close on a
-// complete suite (the demo suite when the build made one): memcheck must find
+// complete suite (the demo suite when the build made one), and on one whose
+// pictures are of kinds that Qt's own decoders get wrong: memcheck must find
 // no error, and no leak that the launcher itself made. Suppressions in
 // tests/valgrind.supp name third-party libraries only.
 
 #include "SuiteRun.h"
+#include "TestPng.h"
 #include "XDisplay.h"
 
 #include <QtTest>
@@ -26,6 +28,7 @@ class tst_Memcheck : public QObject
 
 private slots:
     void initTestCase();
+    void startAndClose_data();
     void startAndClose();
 
 private:
@@ -40,17 +43,36 @@ void tst_Memcheck::initTestCase()
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
 }
 
+void tst_Memcheck::startAndClose_data()
+{
+    QTest::addColumn<bool>("rgb16Keyed");
+
+    QTest::newRow("complete suite") << false;
+    // Qt 5.15 and 6.4 leave part of each row of these unwritten.
+    QTest::newRow("16-bit RGB pictures with a transparent colour") << true;
+}
+
 void tst_Memcheck::startAndClose()
 {
-    const QString suite = m_tmp.filePath(QStringLiteral("suite"));
+    QFETCH(bool, rgb16Keyed);
+
+    const QString suite = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()));
     const QString demo = QStringLiteral(DEMO_SUITE_DIR);
     QString why;
     if (!demo.isEmpty() && QFileInfo::exists(demo + QStringLiteral("/Launcher")))
         QVERIFY2(copyTree(demo, suite, &why), qPrintable(why));
     else
         QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    if (rgb16Keyed) {
+        for (const QString &name : pictureNames()) {
+            const QSize size =
+                name == QStringLiteral("background") ? QSize(688, 419) : QSize(141, 51);
+            QVERIFY(writeFile(suite + QStringLiteral("/images/") + name + QStringLiteral(".png"),
+                              TestPng::rgb16Keyed(size)));
+        }
+    }
 
-    const QString log = m_tmp.filePath(QStringLiteral("memcheck.log"));
+    const QString log = suite + QStringLiteral(".memcheck.log");
     const QStringList arguments{
         QStringLiteral("--tool=memcheck"),
         QStringLiteral("--error-exitcode=%1").arg(kMemcheckErrorStatus),
