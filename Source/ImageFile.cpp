@@ -10,11 +10,6 @@
 
 namespace {
 
-// No launcher picture comes near these; larger ones are refused rather than
-// allowed to exhaust memory.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
-constexpr qint64 kMaxPixels = 8192LL * 8192LL;
-
 // Decodes that decode() remembers (GUI thread only), and the largest file it
 // remembers one for: enough for the buttons' pictures, little memory held.
 constexpr int kRecentDecodes = 4;

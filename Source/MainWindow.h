@@ -54,6 +54,7 @@ private:
     friend class tst_InitializeInfo;
     friend class bench_MainWindow;
     friend struct InsertNLineFuzz;
+    friend class LauncherView;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

@@ -1,0 +1,39 @@
+#ifndef CONFIGCHECK_H
+#define CONFIGCHECK_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class Findings;
+class LauncherView;
+
+// Checks ProductConfig.xml: the file itself, its keys, and the values as the
+// launcher cuts and uses them.
+class ConfigCheck
+{
+public:
+    static const QString kFile;
+
+    // The keys the launcher reads, in the order it reads them.
+    static QStringList keys();
+
+    // folder: the suite folder (UTF-8 path). view: the launcher's window made
+    // for that folder, for what its buttons hand the opener.
+    static void run(const QByteArray &folder, const LauncherView &view, Findings &findings);
+
+    // The key closest to an unknown name, or empty when none is close.
+    static QString nearestKey(const QString &name);
+
+private:
+    struct Position
+    {
+        int line = 0;
+        int column = 0;
+    };
+    static Position position(const QByteArray &bytes, qint64 offset);
+    static bool checkFile(const QByteArray &path, Findings &findings);
+    static void checkAddresses(const LauncherView &view, const QString &aid, Findings &findings);
+};
+
+#endif // CONFIGCHECK_H
