@@ -236,7 +236,8 @@ void ConfigCheck::run(const QByteArray &folder, const LauncherView &view, Findin
         if (node.type() != pugi::node_element)
             continue;
         const QString name = QString::fromUtf8(node.name());
-        const Position p = position(bytes, node.offset_debug());
+        // The element's place is that of its "<".
+        const Position p = position(bytes, node.offset_debug() - 1);
         if (!known.contains(name)) {
             const QString nearest = nearestKey(name);
             findings.add(Findings::Warning, kFile,
