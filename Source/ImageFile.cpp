@@ -1,12 +1,9 @@
 #include "ImageFile.h"
 
+#include "RegularFile.h"
+
 #include <QBuffer>
 #include <QImageReader>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,33 +31,10 @@ bool isOpaque(const QImage &image)
 
 bool ImageFile::readBytes(const QString &path, QByteArray &bytes)
 {
-    bytes.clear();
-    const QByteArray name = path.toUtf8();
-    // Non-blocking, and only regular files: a FIFO or device must not stall painting.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              st.st_size <= kMaxFileBytes;
-    if (ok) {
-        bytes.resize(static_cast<int>(st.st_size));
-        qint64 total = 0;
-        while (total < bytes.size()) {
-            const ssize_t n =
-                ::read(fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            total += n;
-        }
-        // A file that shrank meanwhile is decoded as far as it goes.
-        bytes.truncate(static_cast<int>(total));
-        ok = total > 0;
-    }
-    ::close(fd);
-    return ok;
+    // Only regular files, never blocking: a FIFO or device must not stall painting.
+    return RegularFile::read(path.toUtf8().constData(), std::size_t(kMaxFileBytes), bytes) ==
+               RegularFile::Status::Read &&
+           !bytes.isEmpty();
 }
 
 QImage ImageFile::decodeBytes(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #include "Log.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
 
 #include <string>
@@ -54,6 +56,10 @@ QByteArray paddedTo(int size)
     return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
 }
 
+const QStringList kInterface = {QStringLiteral("ConfigFileDestroy"),
+                                QStringLiteral("ConfigFileInit"), QStringLiteral("ConfigGetStrPtr"),
+                                QStringLiteral("GetAppPath"), QStringLiteral("SetAppPath")};
+
 } // namespace
 
 class tst_Log : public QObject
@@ -67,6 +73,10 @@ private slots:
     void pointerHoldsUntilNextCall();
     void appPathRoundTrip_data();
     void appPathRoundTrip();
+#ifdef __linux__
+    void exportsExactlyTheInterface();
+    void launcherTakesTheInterfaceFromLogBesideIt();
+#endif
 
 private:
     QTemporaryDir m_dir;
@@ -296,5 +306,90 @@ void tst_Log::appPathRoundTrip()
         QCOMPARE(buffer[i], L'g');
 }
 
-QTEST_APPLESS_MAIN(tst_Log)
+#ifdef __linux__
+void tst_Log::exportsExactlyTheInterface()
+{
+    // Any library built to the five functions of Log.h must be able to stand in.
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(LOG_PATH)});
+    QVERIFY(nm.waitForFinished(30000));
+    QCOMPARE(nm.exitCode(), 0);
+    QStringList exported;
+    const QList<QByteArray> lines = nm.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3)
+            exported << QString::fromLatin1(fields[2]);
+    }
+    exported.sort();
+    QCOMPARE(exported, kInterface);
+}
+
+void tst_Log::launcherTakesTheInterfaceFromLogBesideIt()
+{
+    // The launcher as a user starts it, but with a decoy Log.so first on
+    // LD_LIBRARY_PATH, every symbol bound at start and the loader saying
+    // what it does.
+    const QString decoyDir = QFileInfo(QStringLiteral(DECOY_LOG_PATH)).absolutePath();
+    const QString trace = m_dir.filePath(QStringLiteral("ld-debug"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), decoyDir);
+    env.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files,bindings"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.setWorkingDirectory(m_dir.path());
+    launcher.start(QStringLiteral(LAUNCHER_PATH), QStringList());
+    QVERIFY(launcher.waitForStarted());
+    const QString traceFile = trace + QLatin1Char('.') + QString::number(launcher.processId());
+
+    // Once the loader hands over to main(), every library is loaded and bound.
+    QByteArray log;
+    QElapsedTimer timer;
+    timer.start();
+    while (!log.contains("transferring control: ") && launcher.state() == QProcess::Running &&
+           timer.elapsed() < 60000) {
+        launcher.waitForFinished(50);
+        QFile file(traceFile);
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+    }
+    const bool ended = launcher.state() != QProcess::Running;
+    launcher.kill();
+    launcher.waitForFinished();
+    QFile file(traceFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    log = file.readAll();
+    const QByteArray stdErr = launcher.readAllStandardError();
+
+    const QByteArray real =
+        QFile::encodeName(QFileInfo(QStringLiteral(LOG_PATH)).absoluteFilePath());
+    QVERIFY2(!log.contains(QFile::encodeName(QStringLiteral(DECOY_LOG_PATH))),
+             "the decoy Log.so was loaded");
+    QVERIFY2(!ended, stdErr.constData());
+    QVERIFY(log.contains("transferring control: "));
+    QVERIFY(log.contains("calling init: " + real + '\n'));
+
+    // What the launcher takes from Log.so: the five functions and nothing else.
+    QStringList taken;
+    const QList<QByteArray> lines = log.split('\n');
+    const QByteArray from = "binding file " + QFile::encodeName(QStringLiteral(LAUNCHER_PATH)) +
+                            " [0] to " + real + " [0]: normal symbol `";
+    for (const QByteArray &line : lines) {
+        const auto at = line.indexOf(from);
+        if (at < 0)
+            continue;
+        const QByteArray rest = line.mid(at + from.size());
+        taken << QString::fromLatin1(rest.left(rest.indexOf('\'')));
+    }
+    taken.sort();
+    taken.removeDuplicates();
+    QCOMPARE(taken, kInterface);
+}
+#endif
+
+QTEST_GUILESS_MAIN(tst_Log)
 #include "tst_log.moc"

@@ -271,6 +271,24 @@ QList<Row> rows()
                     writeFile(s + "/Disc Kit.app", "x");
          },
          "error", "Disc Kit.app", "", "it is not a directory"},
+        {"bundle's Info.plist unreadable",
+         [](const QString &s) {
+             return writeFile(s + "/Disc Kit.app/Contents/Info.plist", "<plist");
+         },
+         "error", "Disc Kit.app", "",
+         "it cannot be started: Contents/Info.plist is not well-formed"},
+        {"bundle's executable missing",
+         [](const QString &s) {
+             return QFile::remove(s + "/Film Kit.app/Contents/MacOS/demo-product");
+         },
+         "error", "Film Kit.app", "",
+         "it cannot be started: Contents/MacOS/demo-product is missing"},
+        {"bundle's executable not executable",
+         [](const QString &s) {
+             return QFile::setPermissions(s + "/Film Kit.app/Contents/MacOS/demo-product",
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+         },
+         "error", "Film Kit.app", "", "Contents/MacOS/demo-product cannot be run"},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "BundleCheck.h"
 
+#include "AppBundle.h"
 #include "Findings.h"
 #include "LauncherView.h"
 
@@ -38,4 +39,15 @@ void BundleCheck::check(const QByteArray &folder, const QByteArray &bundle, cons
         findings.add(Findings::Error, file, intro + QStringLiteral("it is not a directory"));
         return;
     }
+    // What the opener starts in it: the same reading as suite-open's.
+    std::string executable;
+    std::string message;
+    if (AppBundle::executable(path.toStdString(), executable, message))
+        return;
+    const std::string prefix = "cannot start " + AppBundle::quoted(path.toStdString()) + ": ";
+    if (message.compare(0, prefix.size(), prefix) == 0)
+        message.erase(0, prefix.size());
+    findings.add(Findings::Error, file,
+                 intro + QStringLiteral("it cannot be started: ") +
+                     QString::fromStdString(message));
 }

@@ -2,8 +2,8 @@
 
 #include "ConfigFile.h"
 #include "Findings.h"
-#include "ImageFile.h"
 #include "LauncherView.h"
+#include "RegularFile.h"
 #include "strconv.h"
 
 #include <QHash>
@@ -217,7 +217,8 @@ void ConfigCheck::run(const QByteArray &folder, const LauncherView &view, Findin
         return;
     }
     // The same bytes again, for line and column numbers.
-    const QByteArray bytes = ImageFile::read(QString::fromUtf8(path));
+    QByteArray bytes;
+    RegularFile::read(path.constData(), ConfigFile::kMaxFileSize, bytes);
     const pugi::xml_parse_result &result = config.parseResult();
     if (!result) {
         const Position p = position(bytes, qint64(result.offset));

@@ -1,11 +1,9 @@
 #include "InfoPlist.h"
 
-#include <cerrno>
+#include "RegularFile.h"
+
 #include <cstring>
-#include <fcntl.h>
 #include <pugixml.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,69 +31,28 @@ std::string cannotRead(int err)
     return std::string(kFileName) + " cannot be read: " + what;
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 InfoPlist::Outcome InfoPlist::readFile(const std::string &path, std::string &data,
                                        std::string &reason)
 {
-    // Non-blocking, so that a FIFO in the file's place cannot stall us; it is
-    // then turned away as not a regular file.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR)
-            return Outcome::NoFile;
-        reason = cannotRead(err);
-        return Outcome::Error;
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) {
-        reason = cannotRead(errno);
-        return Outcome::Error;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    int err = 0;
+    switch (RegularFile::read(path.c_str(), kMaxSize, data, err)) {
+    case RegularFile::Status::Read:
+        return Outcome::Found;
+    case RegularFile::Status::Missing:
+        return Outcome::NoFile;
+    case RegularFile::Status::NotRegular:
         reason = std::string(kFileName) + " is not a regular file";
         return Outcome::Error;
-    }
-
-    // Read one byte past the limit, so a file that grows meanwhile is caught too.
-    data.resize(kMaxSize + 1);
-    std::size_t used = 0;
-    while (used < data.size()) {
-        ssize_t got = ::read(fd.get(), &data[used], data.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            reason = cannotRead(errno);
-            return Outcome::Error;
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    if (used > kMaxSize) {
+    case RegularFile::Status::TooLarge:
         reason = std::string(kFileName) + " is larger than 1 MiB";
         return Outcome::Error;
+    case RegularFile::Status::Failed:
+        break;
     }
-    data.resize(used);
-    return Outcome::Found;
+    reason = cannotRead(err);
+    return Outcome::Error;
 }
 
 InfoPlist::Outcome InfoPlist::executableName(const std::string &path, std::string &name,

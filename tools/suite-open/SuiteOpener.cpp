@@ -1,7 +1,7 @@
 #include "SuiteOpener.h"
 
+#include "AppBundle.h"
 #include "ChildProcess.h"
-#include "InfoPlist.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,9 +11,6 @@
 
 namespace {
 
-const char kBundleSuffix[] = ".app";
-const std::size_t kBundleSuffixLength = sizeof kBundleSuffix - 1;
-
 bool isAsciiAlpha(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -22,29 +19,6 @@ bool isAsciiAlpha(char c)
 bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// The last component of a path, trailing slashes ignored.
-std::string lastComponent(const std::string &path)
-{
-    std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return std::string();
-    std::size_t slash = path.rfind('/', end);
-    std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(begin, end + 1 - begin);
-}
-
-bool endsWithBundleSuffix(const std::string &name)
-{
-    return name.size() >= kBundleSuffixLength &&
-           name.compare(name.size() - kBundleSuffixLength, kBundleSuffixLength, kBundleSuffix) == 0;
-}
-
-// A name that stays inside Contents/MacOS.
-bool isPlainFileName(const std::string &name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 // A relative path that a program could read as an option or as a web address
@@ -79,30 +53,12 @@ bool SuiteOpener::hasUriScheme(const std::string &text)
 
 std::string SuiteOpener::quoted(const std::string &text)
 {
-    return "\"" + escaped(text) + "\"";
+    return AppBundle::quoted(text);
 }
 
 std::string SuiteOpener::escaped(const std::string &text)
 {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return AppBundle::escaped(text);
 }
 
 int SuiteOpener::run(int argc, char **argv)
@@ -130,10 +86,9 @@ bool SuiteOpener::open(const std::string &target, std::string &message)
         message = failure("open", target, std::strerror(err));
         return false;
     }
-    const std::string path = unambiguousPath(target);
-    if (S_ISDIR(st.st_mode) && endsWithBundleSuffix(lastComponent(target)))
-        return startBundle(target, path, message);
-    return openWithXdg(target, path, message);
+    if (S_ISDIR(st.st_mode) && AppBundle::hasBundleName(target))
+        return startBundle(target, message);
+    return openWithXdg(target, unambiguousPath(target), message);
 }
 
 bool SuiteOpener::openWithXdg(const std::string &target, const std::string &argument,
@@ -161,56 +116,14 @@ bool SuiteOpener::openWithXdg(const std::string &target, const std::string &argu
     return false;
 }
 
-bool SuiteOpener::startBundle(const std::string &target, const std::string &bundle,
-                              std::string &message)
+bool SuiteOpener::startBundle(const std::string &target, std::string &message)
 {
-    std::string name;
-    std::string reason;
-    switch (InfoPlist::executableName(bundle + "/Contents/Info.plist", name, reason)) {
-    case InfoPlist::Outcome::Error:
-        message = failure("start", target, reason);
+    std::string executable;
+    if (!AppBundle::executable(target, executable, message))
         return false;
-    case InfoPlist::Outcome::Found:
-        if (!isPlainFileName(name)) {
-            message = failure("start", target,
-                              "Contents/Info.plist names an executable outside Contents/MacOS: " +
-                                  quoted(name));
-            return false;
-        }
-        break;
-    case InfoPlist::Outcome::NoFile:
-    case InfoPlist::Outcome::NoKey: {
-        std::string bundleName = lastComponent(target);
-        name = bundleName.substr(0, bundleName.size() - kBundleSuffixLength);
-        if (!isPlainFileName(name)) {
-            message = failure("start", target,
-                              "the bundle name gives no executable name and Contents/Info.plist "
-                              "has no CFBundleExecutable");
-            return false;
-        }
-        break;
-    }
-    }
-
-    const std::string relative = "Contents/MacOS/" + name;
-    const std::string executable = bundle + "/" + relative;
-    const std::string shown = escaped(relative);
-    struct stat st;
-    if (::stat(executable.c_str(), &st) != 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR)
-            message = failure("start", target, shown + " is missing");
-        else
-            message = failure("start", target, shown + ": " + std::strerror(err));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        message = failure("start", target, shown + " is not a regular file");
-        return false;
-    }
-    int err = ChildProcess::startDetached(executable);
+    const int err = ChildProcess::startDetached(executable);
     if (err != 0) {
-        message = failure("start", target, shown + " cannot be run: " + std::strerror(err));
+        message = AppBundle::startFailure(target, executable, err);
         return false;
     }
     return true;

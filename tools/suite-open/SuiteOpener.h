@@ -28,7 +28,7 @@ public:
 
 private:
     bool openWithXdg(const std::string &target, const std::string &argument, std::string &message);
-    bool startBundle(const std::string &target, const std::string &bundle, std::string &message);
+    bool startBundle(const std::string &target, std::string &message);
 };
 
 #endif // SUITEOPENER_H
