@@ -27,6 +27,13 @@ const char kUsage[] = "usage: suite-check [--json] FOLDER\n"
 // Set for the second pass of --scale 2, which renders at scale 2 only.
 const char kScalePass[] = "SUITE_CHECK_SCALE_PASS";
 
+// Qt's own remarks (no runtime directory and the like) are not findings.
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "suite-check: %s\n", message.toLocal8Bit().constData());
+}
+
 int usage(const char *problem)
 {
     if (problem)
@@ -189,6 +196,7 @@ int main(int argc, char **argv)
     const bool scalePass = qgetenv(kScalePass) == "2";
     if (!scalePass)
         qunsetenv("QT_SCALE_FACTOR");
+    qInstallMessageHandler(quietQt);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QString shown = QString::fromUtf8(folder);
