@@ -277,6 +277,8 @@ private slots:
     void initTestCase();
     void hostileSuite_data();
     void hostileSuite();
+    void checkerOnHostileSuite_data();
+    void checkerOnHostileSuite();
 
 private:
     XvfbServer m_xvfb;
@@ -443,6 +445,88 @@ void tst_Battery::hostileSuite()
     QCOMPARE(run.exitCode(), 0);
 
     const QStringList after = snapshot(root);
+    QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
+                                         snapshotDifference(before, after)));
+}
+
+void tst_Battery::checkerOnHostileSuite_data()
+{
+    QTest::addColumn<int>("spoil");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("names"); // what a line of the output must name
+
+    const QString config = QStringLiteral("/ProductConfig.xml");
+    const QString pictures = QStringLiteral("/images/");
+    const auto row = [](const char *name, Spoil s, const QString &names, Place p = Plain) {
+        QTest::newRow(name) << int(s) << int(p) << names;
+    };
+    // The good suite has no product bundles.
+    row("good suite", Good, QStringLiteral(".app: "));
+    row("configuration not well formed", ConfigMalformed, config);
+    row("configuration binary garbage", ConfigGarbage, config);
+    row("configuration empty", ConfigEmpty, config);
+    row("configuration of exactly 1 MiB", ConfigExactlyLimit, config);
+    row("configuration over 1 MiB", ConfigOverLimit, config);
+    row("values far over every capacity", ConfigOverCapacity, config);
+    row("only some keys", ConfigSomeKeys, config);
+    row("configuration is a directory", ConfigDirectory, config);
+    row("configuration is a FIFO", ConfigFifo, config);
+    row("configuration is a symbolic link loop", ConfigLinkLoop, config);
+    row("configuration nested 100000 levels deep", ConfigDeepNesting, config);
+    row("configuration links to /dev/zero", ConfigDevice, config);
+    row("configuration links to /proc/self/maps", ConfigKernelFile, config);
+    row("pictures missing", PicturesMissing, pictures);
+    row("pictures truncated", PicturesTruncated, pictures);
+    row("pictures not pictures", PicturesNotPictures, pictures);
+    row("PNGs declaring 100000x100000", PicturesHugePng, pictures);
+    row("PPM, GIF, SVG, BMP declaring huge sizes", PicturesHugeOtherFormats, pictures);
+    row("SVG entity bombs as pictures", PicturesEntityBomb, pictures);
+    row("picture paths are directories", PicturesDirectories, pictures);
+    row("picture paths are FIFOs", PicturesFifos, pictures);
+    row("pictures link to /dev/urandom", PicturesDevices, pictures);
+    row("images is a file", ImagesIsFile, pictures);
+    row("suite folder path over 511 bytes", Good, QStringLiteral(": the folder's path is"),
+        LongPath);
+    row("spaces and non-ASCII", Good, QStringLiteral(".app: "), NonAscii);
+}
+
+// suite-check on the same folders: findings, within a bounded time, and the
+// folder left as it was.
+void tst_Battery::checkerOnHostileSuite()
+{
+    QFETCH(int, spoil);
+    QFETCH(int, place);
+    QFETCH(QString, names);
+
+    QString parent = m_tmp.filePath(QString::number(++m_case));
+    QString name = QStringLiteral("suite");
+    if (place == NonAscii) {
+        name = QString::fromUtf8("Suite \xc3\x9cn\xc3\xaf \xe4\xb8\xad\xe6\x96\x87 (x)");
+    } else if (place == LongPath) {
+        for (const char c : {'a', 'b', 'c'})
+            parent += QLatin1Char('/') + QString(200, QLatin1Char(c));
+    }
+    const QString suite = parent + QLatin1Char('/') + name;
+    QString why;
+    QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    QVERIFY2(::spoil(Spoil(spoil), suite), "cannot break the folder");
+
+    const QStringList before = snapshot(parent);
+    QProcess check;
+    check.start(QStringLiteral(SUITE_CHECK_PATH), {suite});
+    QVERIFY2(check.waitForFinished(kWaitMs), "suite-check did not end");
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(check.exitCode() == 0 || check.exitCode() == 1, qPrintable(out));
+    QVERIFY2(
+        out.contains(QRegularExpression(
+            QStringLiteral("^(error|warning): [^\\n]*%1").arg(QRegularExpression::escape(names)),
+            QRegularExpression::MultilineOption)),
+        qPrintable(out));
+    QVERIFY2(out.endsWith(QStringLiteral(" notes\n")) || out.endsWith(QStringLiteral(" note\n")),
+             qPrintable(out));
+
+    const QStringList after = snapshot(parent);
     QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
                                          snapshotDifference(before, after)));
 }
