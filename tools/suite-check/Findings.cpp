@@ -27,10 +27,26 @@ QString counted(int n, const char *what)
 
 } // namespace
 
+// One line per finding whatever the folder holds: control characters in
+// quoted values and names are shown escaped.
+QString Findings::oneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || u == 0x85)
+            out += QStringLiteral("\\x{%1}").arg(u, 0, 16);
+        else
+            out += c;
+    }
+    return out;
+}
+
 void Findings::add(Severity severity, const QString &file, const QString &message, int line,
                    int column)
 {
-    m_findings.append(Finding{severity, file, line, column, message});
+    m_findings.append(Finding{severity, oneLine(file), line, column, oneLine(message)});
 }
 
 QList<Findings::Finding> Findings::sorted() const

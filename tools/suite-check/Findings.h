@@ -42,6 +42,8 @@ public:
     static QString severityName(Severity severity);
 
 private:
+    static QString oneLine(const QString &text);
+
     QList<Finding> m_findings;
 };
 
