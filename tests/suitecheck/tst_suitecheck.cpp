@@ -201,7 +201,8 @@ QList<Row> rows()
          "error", "ProductConfig.xml", ":8:3", "AID is set but RegnowURL has no %s"},
         {"address not absolute",
          [](const QString &s) { return setKey(s, "HomePage", "www.example.com/lumen"); }, "error",
-         "ProductConfig.xml", "", "HomePage \"www.example.com/lumen\" is not an absolute address"},
+         "ProductConfig.xml", ":6:3",
+         "HomePage \"www.example.com/lumen\" is not an absolute address"},
         // Texts measured as the window shows them.
         {"description runs below its box",
          [](const QString &s) {

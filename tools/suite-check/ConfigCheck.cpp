@@ -340,19 +340,23 @@ void ConfigCheck::run(const QByteArray &folder, const LauncherView &view, Findin
                          first.value(QStringLiteral("RegnowURL")).line,
                          first.value(QStringLiteral("RegnowURL")).column);
     }
-    checkAddresses(view, whole(aid), findings);
+    checkAddresses(view, whole(aid), first, findings);
 }
 
-void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid, Findings &findings)
+void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid,
+                                 const QHash<QString, Position> &places, Findings &findings)
 {
     const struct
     {
         QString address;
         QString what;
+        Position place;
     } addresses[] = {
-        {view.homePage(), QStringLiteral("HomePage")},
-        {view.orderPage(), aid.isEmpty() ? QStringLiteral("Order")
-                                         : QStringLiteral("The order page made from RegnowURL")},
+        {view.homePage(), QStringLiteral("HomePage"), places.value(QStringLiteral("HomePage"))},
+        {view.orderPage(),
+         aid.isEmpty() ? QStringLiteral("Order")
+                       : QStringLiteral("The order page made from RegnowURL"),
+         places.value(aid.isEmpty() ? QStringLiteral("Order") : QStringLiteral("RegnowURL"))},
     };
     for (const auto &a : addresses) {
         if (a.address.isEmpty() || isAbsoluteAddress(a.address))
@@ -360,6 +364,7 @@ void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid, F
         findings.add(Findings::Error, kFile,
                      QStringLiteral("%1 %2 is not an absolute address such as "
                                     "https://www.example.com/: it would be opened as a file")
-                         .arg(a.what, quoted(a.address, 60)));
+                         .arg(a.what, quoted(a.address, 60)),
+                     a.place.line, a.place.column);
     }
 }

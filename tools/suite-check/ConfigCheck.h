@@ -2,6 +2,7 @@
 #define CONFIGCHECK_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,8 @@ private:
     };
     static Position position(const QByteArray &bytes, qint64 offset);
     static bool checkFile(const QByteArray &path, Findings &findings);
-    static void checkAddresses(const LauncherView &view, const QString &aid, Findings &findings);
+    static void checkAddresses(const LauncherView &view, const QString &aid,
+                               const QHash<QString, Position> &places, Findings &findings);
 };
 
 #endif // CONFIGCHECK_H

@@ -209,6 +209,7 @@ int main(int argc, char **argv)
     if (scalePass)
         return render(path, dir);
     int status = render(path, dir);
+    std::fflush(stdout);
     if (status == 0 && scale == 2)
         status = renderScaleTwo(argc, argv);
     return status;
