@@ -137,8 +137,18 @@ struct Row
     const char *severity;
     const char *file;  // relative to the suite folder; "" for the folder
     const char *place; // ":line:column" or ""
-    const char *text;  // a part of the message
+    QByteArray text;   // a part of the message
 };
+
+// Where the description above is cut, as seen in the rendered window: Qt 5
+// spaces the lines of the same font further apart.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+const QByteArray kDescriptionCut =
+    "10 of its 13 lines show; from line 11, \"6. Six.\", on it is hidden";
+#else
+const QByteArray kDescriptionCut =
+    "8 of its 13 lines show; from line 9, \"5. Five.\", on it is hidden";
+#endif
 
 QList<Row> rows()
 {
@@ -210,8 +220,8 @@ QList<Row> rows()
                            "1. One. 2. Two. 3. Three. 4. Four. 5. Five. 6. Six. 7. Seven.");
          },
          "warning", "ProductConfig.xml", "",
-         "VideoDescription does not fit its box: broken into lines as the launcher breaks it, 10 "
-         "of its 13 lines show; from line 11, \"6. Six.\", on it is hidden"},
+         "VideoDescription does not fit its box: broken into lines as the launcher breaks it, " +
+             kDescriptionCut},
         {"feature title wider than its label",
          [](const QString &s) {
              return setKey(s, "DVDFeatureName", "Author DVDs and Blu-ray discs in minutes");

@@ -199,6 +199,12 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quietQt);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5's offscreen platform has no theme: without this, widgets that name
+    // no font of their own would be drawn in another font than on a desktop
+    // whose theme is Qt's generic one (as Qt 6's offscreen platform does).
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+#endif
     QString shown = QString::fromUtf8(folder);
     while (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
         shown.chop(1);
