@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::writeFile(g_file, data, size);
     LauncherView view(g_suite);
     Findings findings;
-    ConfigCheck::run(g_suite, view, findings);
-    TextFitCheck::run(view, findings);
+    const ConfigCheck::Places places = ConfigCheck::run(g_suite, view, findings);
+    TextFitCheck::run(view, places, findings);
 
     const QString text = findings.text(QStringLiteral("suite"));
     FUZZ_CHECK(text.count(QLatin1Char('\n')) == findings.sorted().size() + 1,

@@ -219,27 +219,27 @@ QList<Row> rows()
              return setKey(s, "VideoDescription",
                            "1. One. 2. Two. 3. Three. 4. Four. 5. Five. 6. Six. 7. Seven.");
          },
-         "warning", "ProductConfig.xml", "",
+         "warning", "ProductConfig.xml", ":16:3",
          "VideoDescription does not fit its box: broken into lines as the launcher breaks it, " +
              kDescriptionCut},
         {"feature title wider than its label",
          [](const QString &s) {
              return setKey(s, "DVDFeatureName", "Author DVDs and Blu-ray discs in minutes");
          },
-         "warning", "ProductConfig.xml", "",
+         "warning", "ProductConfig.xml", ":12:3",
          "DVDFeatureName \"Author DVDs and Blu-ray discs in minutes\" is"},
         {"caption wider than its button",
          [](const QString &s) { return setKey(s, "DVDName", "Disc Kit Pro"); }, "warning",
-         "ProductConfig.xml", "", "DVDName \"Disc Kit Pro\" is"},
+         "ProductConfig.xml", ":11:3", "DVDName \"Disc Kit Pro\" is"},
         {"caption descenders cut",
          [](const QString &s) { return setKey(s, "VideoName", "Film Jig"); }, "warning",
-         "ProductConfig.xml", "", "VideoName \"Film Jig\" reaches"},
+         "ProductConfig.xml", ":14:3", "VideoName \"Film Jig\" reaches"},
         {"suite name wider than its label",
          [](const QString &s) { return setKey(s, "ProductName", "Lumen Studio Ultimate"); },
-         "warning", "ProductConfig.xml", "", "ProductName \"Lumen Studio Ultimate\" is"},
+         "warning", "ProductConfig.xml", ":4:3", "ProductName \"Lumen Studio Ultimate\" is"},
         {"copyright with more lines than its label shows",
          [](const QString &s) { return setKey(s, "copyRight", "One%Two%Three"); }, "warning",
-         "ProductConfig.xml", "", "copyRight has 3 lines; its label is 41 pixels high"},
+         "ProductConfig.xml", ":10:3", "copyRight has 3 lines; its label is 41 pixels high"},
         // Pictures.
         {"picture missing",
          [](const QString &s) { return QFile::remove(s + "/images/button_on.png"); }, "warning",

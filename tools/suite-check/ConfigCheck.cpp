@@ -204,17 +204,18 @@ bool ConfigCheck::checkFile(const QByteArray &path, Findings &findings)
     return true;
 }
 
-void ConfigCheck::run(const QByteArray &folder, const LauncherView &view, Findings &findings)
+ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherView &view,
+                                     Findings &findings)
 {
     const QByteArray path = folder + '/' + kFile.toUtf8();
     if (!checkFile(path, findings))
-        return;
+        return Places();
     ConfigFile config(path.constData());
     if (!config.wasRead()) {
         findings.add(Findings::Error, kFile,
                      QStringLiteral("could not be read whole; the launcher reads every key as "
                                     "empty"));
-        return;
+        return Places();
     }
     // The same bytes again, for line and column numbers.
     QByteArray bytes;
@@ -226,7 +227,7 @@ void ConfigCheck::run(const QByteArray &folder, const LauncherView &view, Findin
                      QStringLiteral("not well formed: %1; the launcher reads every key as empty")
                          .arg(QString::fromUtf8(result.description())),
                      p.line, p.column);
-        return;
+        return Places();
     }
 
     // The elements under the root, by name: the first of each counts.
@@ -341,6 +342,7 @@ void ConfigCheck::run(const QByteArray &folder, const LauncherView &view, Findin
                          first.value(QStringLiteral("RegnowURL")).column);
     }
     checkAddresses(view, whole(aid), first, findings);
+    return first;
 }
 
 void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid,

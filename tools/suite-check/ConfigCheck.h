@@ -21,17 +21,21 @@ public:
 
     // folder: the suite folder (UTF-8 path). view: the launcher's window made
     // for that folder, for what its buttons hand the opener.
-    static void run(const QByteArray &folder, const LauncherView &view, Findings &findings);
-
-    // The key closest to an unknown name, or empty when none is close.
-    static QString nearestKey(const QString &name);
-
-private:
     struct Position
     {
         int line = 0;
         int column = 0;
     };
+    // Where each key's element is (the first of its name).
+    using Places = QHash<QString, Position>;
+
+    // Returns where the keys are in the file, for other checks' findings.
+    static Places run(const QByteArray &folder, const LauncherView &view, Findings &findings);
+
+    // The key closest to an unknown name, or empty when none is close.
+    static QString nearestKey(const QString &name);
+
+private:
     static Position position(const QByteArray &bytes, qint64 offset);
     static bool checkFile(const QByteArray &path, Findings &findings);
     static void checkAddresses(const LauncherView &view, const QString &aid,

@@ -54,8 +54,10 @@ QString quotedText(const QString &text)
 
 // A description: the launcher has broken it into lines for its box, which
 // shows those from the top that fit.
-void checkDescription(QLabel *label, const char *key, Findings &findings)
+void checkDescription(QLabel *label, const char *key, const ConfigCheck::Places &places,
+                      Findings &findings)
 {
+    const ConfigCheck::Position at = places.value(QLatin1String(key));
     const QString text = label->text();
     if (text.isEmpty())
         return;
@@ -86,12 +88,15 @@ void checkDescription(QLabel *label, const char *key, Findings &findings)
                      .arg(low)
                      .arg(lines.size())
                      .arg(hidden + 1)
-                     .arg(lines.value(hidden).trimmed().left(30)));
+                     .arg(lines.value(hidden).trimmed().left(30)),
+                 at.line, at.column);
 }
 
 // A label of one line (or more, if the text says so).
-void checkLabel(QLabel *label, const char *key, const char *what, Findings &findings)
+void checkLabel(QLabel *label, const char *key, const char *what, const ConfigCheck::Places &places,
+                Findings &findings)
 {
+    const ConfigCheck::Position at = places.value(QLatin1String(key));
     const QString text = label->text();
     if (text.isEmpty())
         return;
@@ -107,7 +112,8 @@ void checkLabel(QLabel *label, const char *key, const char *what, Findings &find
                          .arg(QLatin1String(key), quotedText(text))
                          .arg(inked.right() + 1)
                          .arg(QLatin1String(what))
-                         .arg(box.width()));
+                         .arg(box.width()),
+                     at.line, at.column);
     else
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 has %2 line%3; %4 is %5 pixels high and cuts off %6%7")
@@ -123,12 +129,15 @@ void checkLabel(QLabel *label, const char *key, const char *what, Findings &find
                                                                  "(descenders)"))
                          .arg(qstrcmp(key, "copyRight") == 0
                                   ? QStringLiteral("; each % starts a line")
-                                  : QString()));
+                                  : QString()),
+                     at.line, at.column);
 }
 
 // A product caption, drawn from its offset in the button's top-left corner.
-void checkCaption(QImageButton *button, const char *key, Findings &findings)
+void checkCaption(QImageButton *button, const char *key, const ConfigCheck::Places &places,
+                  Findings &findings)
 {
+    const ConfigCheck::Position at = places.value(QLatin1String(key));
     const QString text = button->text();
     if (text.isEmpty())
         return;
@@ -143,33 +152,35 @@ void checkCaption(QImageButton *button, const char *key, Findings &findings)
                                     "of where the caption starts, and cuts off the rest")
                          .arg(QLatin1String(key), quotedText(text))
                          .arg(inked.right() + 1)
-                         .arg(box.width()));
+                         .arg(box.width()),
+                     at.line, at.column);
     else
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 %2 reaches %3 pixels below the top of its button, "
                                     "which is %4 pixels high: its bottom (descenders) is cut off")
                          .arg(QLatin1String(key), quotedText(text))
                          .arg(offset.y() + inked.bottom() + 1)
-                         .arg(button->height()));
+                         .arg(button->height()),
+                     at.line, at.column);
 }
 
 } // namespace
 
-void TextFitCheck::run(LauncherView &view, Findings &findings)
+void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Findings &findings)
 {
     MainWindow &w = view.window();
-    checkLabel(w.label_productName, "ProductName", "the suite name's label", findings);
-    checkLabel(w.label_copyRight, "copyRight", "its label", findings);
-    checkCaption(w.pbtnDVD, "DVDName", findings);
-    checkCaption(w.pbtnVideo, "VideoName", findings);
+    checkLabel(w.label_productName, "ProductName", "the suite name's label", places, findings);
+    checkLabel(w.label_copyRight, "copyRight", "its label", places, findings);
+    checkCaption(w.pbtnDVD, "DVDName", places, findings);
+    checkCaption(w.pbtnVideo, "VideoName", places, findings);
 
     // The product texts show when the mouse is over the product's button.
     LauncherView::enter(w.pbtnDVD);
-    checkLabel(w.label_title, "DVDFeatureName", "the feature title's label", findings);
-    checkDescription(w.label_des, "DVDDescription", findings);
+    checkLabel(w.label_title, "DVDFeatureName", "the feature title's label", places, findings);
+    checkDescription(w.label_des, "DVDDescription", places, findings);
     LauncherView::leave(w.pbtnDVD);
     LauncherView::enter(w.pbtnVideo);
-    checkLabel(w.label_title, "VideoFeatureName", "the feature title's label", findings);
-    checkDescription(w.label_des, "VideoDescription", findings);
+    checkLabel(w.label_title, "VideoFeatureName", "the feature title's label", places, findings);
+    checkDescription(w.label_des, "VideoDescription", places, findings);
     LauncherView::leave(w.pbtnVideo);
 }

@@ -1,6 +1,8 @@
 #ifndef TEXTFITCHECK_H
 #define TEXTFITCHECK_H
 
+#include "ConfigCheck.h"
+
 class Findings;
 class LauncherView;
 
@@ -10,7 +12,8 @@ class TextFitCheck
 {
 public:
     // Hovers over the product buttons of view, as a customer would.
-    static void run(LauncherView &view, Findings &findings);
+    // places: where each key is in the configuration, for the findings.
+    static void run(LauncherView &view, const ConfigCheck::Places &places, Findings &findings);
 };
 
 #endif // TEXTFITCHECK_H

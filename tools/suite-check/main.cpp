@@ -103,8 +103,8 @@ int check(const QByteArray &folder, const QString &shown, bool json)
     Findings findings;
     checkPath(folder, findings);
     LauncherView view(folder);
-    ConfigCheck::run(folder, view, findings);
-    TextFitCheck::run(view, findings);
+    const ConfigCheck::Places places = ConfigCheck::run(folder, view, findings);
+    TextFitCheck::run(view, places, findings);
     PictureCheck::run(folder, view.window().size(), findings);
     BundleCheck::run(folder, view, findings);
     const QByteArray out = json ? findings.json(shown) : findings.text(shown).toUtf8();
