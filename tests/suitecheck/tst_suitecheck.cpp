@@ -181,6 +181,12 @@ QList<Row> rows()
          },
          "warning", "ProductConfig.xml", ":17:3",
          "Title given again; the launcher uses the first, on line 5, and ignores this one"},
+        {"thousands of elements that are not keys",
+         [](const QString &s) {
+             return editConfig(s, "</ProductConfig>",
+                               QStringLiteral("<x/>").repeated(150000) + "</ProductConfig>");
+         },
+         "warning", "ProductConfig.xml", "", "149990 more elements that are not keys"},
         {"key missing, button does nothing",
          [](const QString &s) { return editConfig(s, "<HomePage>[^<]*</HomePage>", ""); }, "error",
          "ProductConfig.xml", "", "HomePage is missing: the Homepage button does nothing"},

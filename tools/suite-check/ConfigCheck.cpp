@@ -230,17 +230,24 @@ ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherVie
         return Places();
     }
 
-    // The elements under the root, by name: the first of each counts.
+    // The elements under the root, by name: the first of each counts. A few
+    // of each kind of slip are listed; a file may hold thousands.
+    const int kListed = 10;
+    int unknown = 0;
+    int repeated = 0;
     const pugi::xml_node root = config.document().document_element();
     const QStringList known = keys();
-    QHash<QString, Position> first;
+    Places first;
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element)
             continue;
         const QString name = QString::fromUtf8(node.name());
         // The element's place is that of its "<".
-        const Position p = position(bytes, node.offset_debug() - 1);
+        const auto place = [&]() { return position(bytes, node.offset_debug() - 1); };
         if (!known.contains(name)) {
+            if (++unknown > kListed)
+                continue;
+            const Position p = place();
             const QString nearest = nearestKey(name);
             findings.add(Findings::Warning, kFile,
                          nearest.isEmpty()
@@ -248,17 +255,25 @@ ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherVie
                              : QStringLiteral("%1: not a key; did you mean %2?").arg(name, nearest),
                          p.line, p.column);
         } else if (first.contains(name)) {
-            const Position f = first.value(name);
+            if (++repeated > kListed)
+                continue;
+            const Position p = place();
             findings.add(Findings::Warning, kFile,
                          QStringLiteral("%1 given again; the launcher uses the first, on line "
                                         "%2, and ignores this one")
                              .arg(name)
-                             .arg(f.line),
+                             .arg(first.value(name).line),
                          p.line, p.column);
         } else {
-            first.insert(name, p);
+            first.insert(name, place());
         }
     }
+    if (unknown > kListed)
+        findings.add(Findings::Warning, kFile,
+                     QStringLiteral("%1 more elements that are not keys").arg(unknown - kListed));
+    if (repeated > kListed)
+        findings.add(Findings::Warning, kFile,
+                     QStringLiteral("%1 more keys given again").arg(repeated - kListed));
 
     std::wstring aid;
     for (const Key &key : kKeys) {
