@@ -8,9 +8,9 @@
 
 QString HighDensityImage::densePath(const QString &path)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const int at = dot > slash + 1 ? dot : path.size();
+    const auto slash = path.lastIndexOf(QLatin1Char('/'));
+    const auto dot = path.lastIndexOf(QLatin1Char('.'));
+    const auto at = dot > slash + 1 ? dot : path.size();
     return path.left(at) + QLatin1String("@2x") + path.mid(at);
 }
 
