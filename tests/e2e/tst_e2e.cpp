@@ -1,5 +1,5 @@
+#include "WindowGrabber.h"
 #include "XDisplay.h"
-#include "XGrabber.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -86,7 +86,7 @@ private:
     QByteArray m_config;
     XvfbServer m_xvfb;
     QProcess m_launcher;
-    std::unique_ptr<XGrabber> m_grabber;
+    std::unique_ptr<WindowGrabber> m_grabber;
     XWindowCloser::WindowId m_window = 0;
 };
 
@@ -139,7 +139,8 @@ QImage tst_E2E::grabWhen(const std::function<bool(const QImage &)> &ready)
 void tst_E2E::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    // E2E_SUITE: another suite folder's configuration and pictures instead of the demo's.
+    const QString demo = qEnvironmentVariable("E2E_SUITE", QStringLiteral(DEMO_SUITE_DIR));
     QFile config(demo + "/ProductConfig.xml");
     QVERIFY2(config.open(QIODevice::ReadOnly), qPrintable(config.fileName()));
     m_config = config.readAll();
@@ -171,7 +172,7 @@ void tst_E2E::initTestCase()
 
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    m_grabber.reset(new XGrabber(m_xvfb.display()));
+    m_grabber.reset(new WindowGrabber(m_xvfb.display()));
     QVERIFY(m_grabber->isConnected());
 
     QProcessEnvironment extra;
@@ -273,8 +274,13 @@ void tst_E2E::pictures()
     // The window paints shortly after it is mapped.
     grabWhen([&](const QImage &shot) { return !mismatch(shot, nullptr); });
     QString first;
-    QVERIFY2(!mismatch(m_grabber->grab(m_window), &first), qPrintable(first));
+    const QImage shot = m_grabber->grab(m_window);
+    QVERIFY2(!mismatch(shot, &first), qPrintable(first));
     QVERIFY2(compared >= 40, "too little of the picture is visible to compare");
+    // E2E_GRAB: where to keep the window as first painted, to compare builds.
+    const QString keep = qEnvironmentVariable("E2E_GRAB");
+    if (!keep.isEmpty() && name == QLatin1String("background"))
+        QVERIFY(shot.save(keep, "PNG"));
 }
 
 void tst_E2E::hoverShowsProductTexts()

@@ -3,7 +3,7 @@
 // state with real pointer events.
 
 #include "XDisplay.h"
-#include "XGrabber.h"
+#include "WindowGrabber.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -82,7 +82,7 @@ private:
     QString m_rendered;
     XvfbServer m_xvfb;
     QProcess m_launcher;
-    std::unique_ptr<XGrabber> m_grabber;
+    std::unique_ptr<WindowGrabber> m_grabber;
     XWindowCloser::WindowId m_window = 0;
 };
 
@@ -112,7 +112,7 @@ void tst_SuiteCheckRender::initTestCase()
 
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    m_grabber.reset(new XGrabber(m_xvfb.display()));
+    m_grabber.reset(new WindowGrabber(m_xvfb.display()));
     QVERIFY(m_grabber->isConnected());
     m_window = startOnDisplay(m_launcher, m_xvfb, m_suite + QStringLiteral("/Launcher"), bin,
                               QProcessEnvironment(), kWaitMs, &error);

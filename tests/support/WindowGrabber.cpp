@@ -1,4 +1,4 @@
-#include "XGrabber.h"
+#include "WindowGrabber.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,17 +18,17 @@ int channel(unsigned long pixel, unsigned long mask)
 
 } // namespace
 
-XGrabber::XGrabber(const QString &display) : m_display(XOpenDisplay(display.toLatin1()))
+WindowGrabber::WindowGrabber(const QString &display) : m_display(XOpenDisplay(display.toLatin1()))
 {
 }
 
-XGrabber::~XGrabber()
+WindowGrabber::~WindowGrabber()
 {
     if (m_display)
         XCloseDisplay(m_display);
 }
 
-QSize XGrabber::size(unsigned long window)
+QSize WindowGrabber::size(unsigned long window)
 {
     XWindowAttributes a;
     if (!m_display || !XGetWindowAttributes(m_display, window, &a))
@@ -36,7 +36,7 @@ QSize XGrabber::size(unsigned long window)
     return QSize(a.width, a.height);
 }
 
-QImage XGrabber::grab(unsigned long window)
+QImage WindowGrabber::grab(unsigned long window)
 {
     const QSize s = size(window);
     if (s.isEmpty())
