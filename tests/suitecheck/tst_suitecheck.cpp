@@ -277,6 +277,14 @@ QList<Row> rows()
              return picture(s, "purchase_down", pictureSize(s, "purchase") + QSize(10, 0));
          },
          "warning", "images/purchase_down.png", "", "the button keeps the size of purchase.png"},
+        {"@2x picture not twice its 1x picture",
+         [](const QString &s) {
+             return picture(s, "button_on@2x", pictureSize(s, "button_on") * 3);
+         },
+         "warning", "images/button_on@2x.png", "", "not twice button_on.png"},
+        {"@2x picture of another shape",
+         [](const QString &s) { return picture(s, "homepage@2x", QSize(40, 40)); }, "warning",
+         "images/homepage@2x.png", "", "not the shape of homepage.png"},
         // Bundles.
         {"bundle missing",
          [](const QString &s) { return QDir(s + "/Film Kit.app").removeRecursively(); }, "error",

@@ -2,8 +2,8 @@
 // against a grab of the real launcher on an X display, brought into the same
 // state with real pointer events.
 
-#include "XDisplay.h"
 #include "WindowGrabber.h"
+#include "XDisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "PictureCheck.h"
 
 #include "Findings.h"
+#include "HighDensityImage.h"
 #include "ImageFile.h"
 
 #include <QBuffer>
@@ -155,5 +156,35 @@ void PictureCheck::run(const QByteArray &folder, const QSize &windowSize, Findin
                               size.width() > normal.width() || size.height() > normal.height()
                                   ? QStringLiteral("cut off")
                                   : QStringLiteral("with a gap")));
+    }
+
+    // Pictures for screens of high density, where a suite has them.
+    i = 0;
+    for (const Picture &p : kPictures) {
+        const QSize normal = sizes[i++];
+        const QString normalFile =
+            QStringLiteral("images/") + QLatin1String(p.name) + QStringLiteral(".png");
+        const QString file = HighDensityImage::densePath(normalFile);
+        const QByteArray path = folder + '/' + file.toUtf8();
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        const QString effect = QStringLiteral("screens of high density show %1.png enlarged")
+                                   .arg(QLatin1String(p.name));
+        const QSize dense = check(path, file, effect.toUtf8().constData(), false, findings);
+        if (!dense.isValid() || !normal.isValid() || dense == 2 * normal)
+            continue;
+        const QByteArray normalBytes =
+            ImageFile::read(QString::fromUtf8(folder + '/' + normalFile.toUtf8()));
+        findings.add(Findings::Warning, file,
+                     HighDensityImage::suits(dense, normalBytes)
+                         ? QStringLiteral("is %1, not twice %2.png (%3); screens of high "
+                                          "density show it scaled; make it %4")
+                               .arg(sizeText(dense), QLatin1String(p.name), sizeText(normal),
+                                    sizeText(2 * normal))
+                         : QStringLiteral("is %1, not the shape of %2.png (%3); the launcher "
+                                          "does not use it; make it %4")
+                               .arg(sizeText(dense), QLatin1String(p.name), sizeText(normal),
+                                    sizeText(2 * normal)));
     }
 }

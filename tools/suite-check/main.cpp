@@ -197,6 +197,10 @@ int main(int argc, char **argv)
     if (!scalePass)
         qunsetenv("QT_SCALE_FACTOR");
     qInstallMessageHandler(quietQt);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // As the launcher asks Qt 5: scale to the screen's density (QT_SCALE_FACTOR here).
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
