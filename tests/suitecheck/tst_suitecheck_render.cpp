@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -72,6 +73,7 @@ private slots:
     void cleanupTestCase();
     void sameAsLauncher_data();
     void sameAsLauncher();
+    void sameAsLauncherAtScale2();
 
 private:
     bool xdotool(const QStringList &arguments);
@@ -212,6 +214,77 @@ void tst_SuiteCheckRender::sameAsLauncher()
                              .arg(shot.pixel(first) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
                              .arg(expected.pixel(first) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
                              .arg(saved)));
+    }
+}
+
+// --scale 2 against the launcher at scale 2, with the demo's @2x pictures.
+void tst_SuiteCheckRender::sameAsLauncherAtScale2()
+{
+    const QString rendered = m_tmp.filePath(QStringLiteral("rendered2"));
+    QProcess check;
+    check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    check.start(QStringLiteral(SUITE_CHECK_PATH),
+                {QStringLiteral("--render"), rendered, QStringLiteral("--scale"),
+                 QStringLiteral("2"), m_suite});
+    QVERIFY(check.waitForFinished(kWaitMs));
+    QCOMPARE(check.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(m_suite + QStringLiteral("/images/button@2x.png")));
+
+    XvfbServer xvfb;
+    QString error;
+    QVERIFY2(xvfb.start(&error, 2048, 1536), qPrintable(error));
+    WindowGrabber grabber(xvfb.display());
+    QProcess launcher;
+    QProcessEnvironment scale;
+    scale.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const auto window =
+        startOnDisplay(launcher, xvfb, m_suite + QStringLiteral("/Launcher"),
+                       m_tmp.filePath(QStringLiteral("bin")), scale, kWaitMs, &error);
+    QVERIFY2(window, qPrintable(error));
+    const auto finish = qScopeGuard([&] {
+        launcher.kill();
+        launcher.waitForFinished(kWaitMs);
+    });
+
+    for (const QString &state : {QStringLiteral("start"), QStringLiteral("hover-video")}) {
+        const QImage expected =
+            QImage(rendered + QLatin1Char('/') + state + QStringLiteral("@2x.png"))
+                .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(expected.size(), QSize(1376, 838));
+        if (state == QLatin1String("hover-video")) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), xvfb.display());
+            p.setProcessEnvironment(env);
+            const QPoint at = center("video") * 2;
+            p.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QStringLiteral("--window"), QString::number(window), QString::number(at.x()),
+                     QString::number(at.y())});
+            QVERIFY(p.waitForFinished(kWaitMs) && p.exitCode() == 0);
+        }
+        QImage shot;
+        QPoint first;
+        int differing = -1;
+        const QDeadlineTimer deadline(10000);
+        do {
+            shot = grabber.grab(window);
+            differing = differingPixels(shot, expected, &first);
+            if (differing == 0) {
+                QThread::msleep(300);
+                shot = grabber.grab(window);
+                differing = differingPixels(shot, expected, &first);
+                if (differing == 0)
+                    break;
+            }
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        QVERIFY2(differing == 0,
+                 qPrintable(QStringLiteral("%1: %2 pixels differ, the first at (%3, %4)")
+                                .arg(state)
+                                .arg(differing)
+                                .arg(first.x())
+                                .arg(first.y())));
     }
 }
 
