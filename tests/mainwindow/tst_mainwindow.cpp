@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -80,6 +81,37 @@ QByteArray encode(const QImage &image, const char *format = "PNG")
     return bytes;
 }
 
+// Counts the paint events of a window and its children.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window) : m_window(window) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == m_window || m_window->isAncestorOf(static_cast<QWidget *>(watched))))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+bool isRunning(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const auto close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' &&
+           line.at(close + 2) != 'X';
+}
+
 // One call of the opener: its arguments.
 using Call = QList<QByteArray>;
 
@@ -100,6 +132,9 @@ private slots:
     void launchSlots_data();
     void launchSlots();
     void bundlePathCutsLongFolder();
+#ifdef SUITE_OPEN_PATH
+    void homePageWithForegroundBrowserKeepsWindowResponsive();
+#endif
     void qtMetacast_data();
     void qtMetacast();
     void qtMetacallRunsSlots_data();
@@ -444,6 +479,57 @@ void tst_MainWindow::bundlePathCutsLongFolder()
     }
     QCOMPARE(calls(), QList<Call>{Call{fits.toUtf8() + "/D.app"}});
 }
+
+#ifdef SUITE_OPEN_PATH
+void tst_MainWindow::homePageWithForegroundBrowserKeepsWindowResponsive()
+{
+    // The real suite-open, and an xdg-open that runs a browser in the
+    // foreground, as it does on a desktop it does not recognise.
+    const QString bin = m_tmp.filePath(QStringLiteral("browser-bin"));
+    const QString pidFile = m_tmp.filePath(QStringLiteral("browser.pid"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile::remove(bin + "/suite-open");
+    QVERIFY(QFile::link(QStringLiteral(SUITE_OPEN_PATH), bin + "/suite-open"));
+    const QByteArray xdgOpen =
+        "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 20\n";
+    QVERIFY(writeFile(bin + "/xdg-open", xdgOpen));
+    QVERIFY(QFile::setPermissions(bin + "/xdg-open",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+
+    const QString suite = makeSuite(QStringLiteral("Suite"));
+    writeConfig(suite, {"HomePage", "https://www.example.com/suite/"});
+    auto w = openWindow(suite);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    PaintCounter paints(w.get());
+    qApp->installEventFilter(&paints);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "OnHomePage", Qt::DirectConnection));
+    const qint64 slotMs = timer.elapsed();
+    qputenv("PATH", oldPath);
+
+    QFile pidRecord(pidFile);
+    QTRY_VERIFY(pidRecord.exists() && pidRecord.size() > 0);
+    QVERIFY(pidRecord.open(QIODevice::ReadOnly));
+    const pid_t pid = pidRecord.readAll().trimmed().toInt();
+    QVERIFY(pid > 0);
+    // The click came back long before the browser ends.
+    QVERIFY2(slotMs < 5000, QByteArray::number(slotMs).constData());
+
+    // The window repaints while the browser still runs, which is left running.
+    QVERIFY(isRunning(pid));
+    paints.count = 0;
+    w->update();
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 2000);
+    QVERIFY(isRunning(pid));
+    qApp->removeEventFilter(&paints);
+    ::kill(pid, SIGKILL);
+}
+#endif
 
 void tst_MainWindow::qtMetacast_data()
 {

@@ -12,7 +12,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <plist/plist.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -20,10 +23,16 @@
 
 namespace {
 
-// Records its arguments, each followed by a NUL byte; exits with
-// FAKE_XDG_STATUS. The file exists (maybe empty) once it has run.
+// Records its arguments, each followed by a NUL byte; with FAKE_XDG_SLEEP,
+// also its pid and stdin, then runs that many seconds, as a browser in the
+// foreground; exits with FAKE_XDG_STATUS. The file exists (maybe empty) once
+// it has run.
 const char kFakeXdgOpen[] = R"sh(#!/bin/sh
 for a in "$@"; do printf '%s\0' "$a"; done >> "$FAKE_XDG_RECORD"
+if [ -n "$FAKE_XDG_SLEEP" ]; then
+  printf '%s\0' "$$" "$(readlink /proc/$$/fd/0)" > "$FAKE_XDG_RECORD.pid"
+  sleep "$FAKE_XDG_SLEEP"
+fi
 exit "${FAKE_XDG_STATUS:-0}"
 )sh";
 
@@ -42,6 +51,67 @@ QByteArray plistWith(const QByteArray &dictBody)
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n<dict>\n" +
            dictBody + "\n</dict>\n</plist>\n";
+}
+
+// A binary property list (as Apple's tools write Info.plist) of a bundle's
+// usual keys, CFBundleExecutable set to executable unless it is null.
+QByteArray binaryPlistNaming(const QByteArray &executable)
+{
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "CFBundleName", plist_new_string("Tool"));
+    plist_dict_set_item(dict, "CFBundleIdentifier", plist_new_string("com.example.tool"));
+    plist_dict_set_item(dict, "CFBundlePackageType", plist_new_string("APPL"));
+    plist_dict_set_item(dict, "LSRequiresCarbon", plist_new_bool(0));
+    plist_dict_set_item(dict, "CFBundleInfoDictionaryVersion", plist_new_string("6.0"));
+    plist_t types = plist_new_array();
+    plist_t type = plist_new_dict();
+    plist_dict_set_item(type, "CFBundleTypeName", plist_new_string("Tool Document"));
+    plist_dict_set_item(type, "LSHandlerRank", plist_new_uint(3));
+    plist_array_append_item(types, type);
+    plist_dict_set_item(dict, "CFBundleDocumentTypes", types);
+    if (!executable.isNull()) {
+        plist_dict_set_item(dict, "CFBundleExecutable", plist_new_string(executable.constData()));
+    }
+    char *bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &bin, &length);
+    plist_free(dict);
+    const QByteArray out(bin, int(length));
+    free(bin);
+    return out;
+}
+
+// A binary property list that is only a chain of arrays: each holds the next
+// one `refs` times, the last one is empty.
+QByteArray binaryArrayChain(int levels, int refs)
+{
+    const int refSize = levels < 256 ? 1 : levels < 65536 ? 2 : 3;
+    QByteArray out("bplist00");
+    QVector<quint32> offsets;
+    auto bigEndian = [&out](quint64 value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    for (int i = 0; i < levels; ++i) {
+        offsets.append(quint32(out.size()));
+        if (i + 1 == levels) {
+            out += char(0xa0);
+            continue;
+        }
+        out += char(0xa0 | refs);
+        for (int r = 0; r < refs; ++r)
+            bigEndian(quint64(i + 1), refSize);
+    }
+    const quint64 table = quint64(out.size());
+    for (quint32 offset : qAsConst(offsets))
+        bigEndian(offset, 4);
+    out += QByteArray(6, '\0');
+    out += char(4);
+    out += char(refSize);
+    bigEndian(quint64(levels), 8);
+    bigEndian(0, 8);
+    bigEndian(table, 8);
+    return out;
 }
 
 QByteArray plistNaming(const QByteArray &executable)
@@ -124,6 +194,8 @@ private slots:
     void handsWebAddressToXdgOpen();
     void handsExistingPathToXdgOpen_data();
     void handsExistingPathToXdgOpen();
+    void waitsForXdgOpenOnlyBriefly_data();
+    void waitsForXdgOpenOnlyBriefly();
     void startsBundleAndReturnsAtOnce_data();
     void startsBundleAndReturnsAtOnce();
     void startsDemoProductBundle();
@@ -316,6 +388,63 @@ void tst_SuiteOpen::handsWebAddressToXdgOpen()
     QCOMPARE(xdgRecord(), address.toUtf8() + '\0');
 }
 
+void tst_SuiteOpen::waitsForXdgOpenOnlyBriefly_data()
+{
+    QTest::addColumn<QString>("runsFor"); // seconds, as sleep takes them
+    QTest::addColumn<int>("xdgStatus");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<bool>("leftRunning");
+
+    QTest::newRow("hands over and ends at once") << "0" << 0 << 0 << false;
+    QTest::newRow("fails at once") << "0" << 4 << 1 << false;
+    // A desktop's xdg-open that takes a moment is still waited for to the end.
+    QTest::newRow("fails after 0.8 s") << "0.8" << 5 << 1 << false;
+    QTest::newRow("ends well after 0.8 s") << "0.8" << 0 << 0 << false;
+    QTest::newRow("runs a browser in the foreground") << "30" << 0 << 0 << true;
+}
+
+void tst_SuiteOpen::waitsForXdgOpenOnlyBriefly()
+{
+    QFETCH(QString, runsFor);
+    QFETCH(int, xdgStatus);
+    QFETCH(int, expectedStatus);
+    QFETCH(bool, leftRunning);
+
+    QProcessEnvironment env = environment(true, xdgStatus);
+    env.insert(QStringLiteral("FAKE_XDG_SLEEP"), runsFor);
+    const QString address = QStringLiteral("https://www.example.com/suite/");
+    const OpenerRun run = runOpener({address}, env);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, expectedStatus);
+    QCOMPARE(xdgRecord(), address.toUtf8() + '\0');
+    if (expectedStatus != 0) {
+        QVERIFY2(run.stdErr.count('\n') == 1 && run.stdErr.contains("xdg-open") &&
+                     run.stdErr.contains(QByteArray::number(xdgStatus)),
+                 run.stdErr.constData());
+    } else {
+        QCOMPARE(run.stdErr, QByteArray());
+    }
+
+    QFile pidRecord(work(QStringLiteral("xdg-open.record.pid")));
+    QVERIFY(pidRecord.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = pidRecord.readAll().split('\0');
+    QVERIFY(fields.size() >= 2);
+    const pid_t pid = fields[0].toInt();
+    QVERIFY(pid > 0);
+    // In a session of its own, so that what it starts outlives the opener
+    // and the launcher; never reading from their terminal.
+    QCOMPARE(fields[1], QByteArray("/dev/null"));
+    if (!leftRunning)
+        return;
+    // The opener returned long before the browser ends, and left it running.
+    QVERIFY2(run.elapsedMs < 5000, QByteArray::number(run.elapsedMs).constData());
+    QThread::msleep(200);
+    QVERIFY(isRunning(pid));
+    QCOMPARE(::getsid(pid), pid);
+}
+
 void tst_SuiteOpen::handsExistingPathToXdgOpen_data()
 {
     QTest::addColumn<Layout>("layout");
@@ -398,6 +527,26 @@ void tst_SuiteOpen::startsBundleAndReturnsAtOnce_data()
                   program("Tool.app/Contents/MacOS/run&go")}
         << "@DIR@/Tool.app"
         << "Tool.app/Contents/MacOS/run&go";
+
+    QTest::newRow("binary Info.plist naming an executable unlike the bundle's name")
+        << Layout{file("Tool.app/Contents/Info.plist", binaryPlistNaming("runner")),
+                  program("Tool.app/Contents/MacOS/Tool"),
+                  program("Tool.app/Contents/MacOS/runner")}
+        << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/runner";
+    QTest::newRow("binary Info.plist without CFBundleExecutable: the bundle's name")
+        << Layout{file("Tool.app/Contents/Info.plist", binaryPlistNaming(QByteArray())),
+                  program("Tool.app/Contents/MacOS/Tool")}
+        << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/Tool";
+    QTest::newRow("comments between key and value, in CDATA")
+        << Layout{file("Tool.app/Contents/Info.plist",
+                       plistWith("<key>CFBundleExecutable</key>\n\t<!-- set by the build -->\n"
+                                 "\t<string><![CDATA[run<me>]]></string>\n"
+                                 "\t<key>CFBundleVersion</key><string>1.0</string>")),
+                  program("Tool.app/Contents/MacOS/run<me>")}
+        << "@DIR@/Tool.app"
+        << "Tool.app/Contents/MacOS/run<me>";
 
     QFile templ(QStringLiteral(INFO_PLIST_TEMPLATE));
     QVERIFY(templ.open(QIODevice::ReadOnly));
@@ -552,6 +701,39 @@ void tst_SuiteOpen::reportsWhatCannotBeOpened_data()
                   fallback}
         << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
         << QStringList{target, "Contents/Info.plist"};
+    QTest::newRow("CFBundleExecutable $(EXECUTABLE_NAME), not filled in by the build")
+        << Layout{file(plist, plistNaming("$(EXECUTABLE_NAME)")), fallback,
+                  program("Tool.app/Contents/MacOS/$(EXECUTABLE_NAME)")}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "unexpanded", "\"$(EXECUTABLE_NAME)\""};
+    QTest::newRow("binary CFBundleExecutable ${EXECUTABLE_NAME}")
+        << Layout{file(plist, binaryPlistNaming("${EXECUTABLE_NAME}")), fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "unexpanded", "\"${EXECUTABLE_NAME}\""};
+    QTest::newRow("binary CFBundleExecutable ../x")
+        << Layout{file(plist, binaryPlistNaming("../x")), program("Tool.app/Contents/x")}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0 << QStringList{target, "\"../x\""};
+    QTest::newRow("binary Info.plist cut short")
+        << Layout{file(plist, binaryPlistNaming("Tool").left(60)), fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist", "binary"};
+    QTest::newRow("binary Info.plist whose top is an array")
+        << Layout{file(plist, binaryArrayChain(3, 1)), fallback} << QStringList{"@DIR@/Tool.app"}
+        << true << 0 << 0 << QStringList{target, "Contents/Info.plist", "dictionary"};
+    // Each of a few dozen levels holds the next one twice: 2^28 values as
+    // libplist would copy them out, from 200 bytes.
+    QTest::newRow("binary Info.plist that repeats one array at every level")
+        << Layout{file(plist, binaryArrayChain(28, 2)), fallback} << QStringList{"@DIR@/Tool.app"}
+        << true << 0 << 0 << QStringList{target, "Contents/Info.plist", "binary"};
+    QTest::newRow("binary Info.plist nested 120000 deep")
+        << Layout{file(plist, binaryArrayChain(120000, 1)), fallback}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/Info.plist", "binary"};
+    QTest::newRow("XML Info.plist nested 30000 deep, read to the end")
+        << Layout{file(plist, plistWith("<key>A</key>" + QByteArray("<array>").repeated(30000) +
+                                        QByteArray("</array>").repeated(30000)))}
+        << QStringList{"@DIR@/Tool.app"} << true << 0 << 0
+        << QStringList{target, "Contents/MacOS/Tool is missing"};
     QTest::newRow("CFBundleExecutable ../x")
         << Layout{file(plist, plistNaming("../x")), program("Tool.app/Contents/x")}
         << QStringList{"@DIR@/Tool.app"} << true << 0 << 0 << QStringList{target, "\"../x\""};

@@ -26,7 +26,15 @@ std::string lastComponent(const std::string &path)
 // A name that stays inside Contents/MacOS.
 bool isPlainFileName(const std::string &name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// A build setting that Xcode fills in when it builds the bundle, such as
+// "$(EXECUTABLE_NAME)": left as it is, the bundle was not built properly.
+bool isUnexpandedSetting(const std::string &name)
+{
+    return name.find("$(") != std::string::npos || name.find("${") != std::string::npos;
 }
 
 std::string failure(const std::string &bundlePath, const std::string &reason)
@@ -102,6 +110,12 @@ bool AppBundle::executable(const std::string &bundlePath, std::string &executabl
         message = failure(bundlePath, reason);
         return false;
     case InfoPlist::Outcome::Found:
+        if (isUnexpandedSetting(name)) {
+            message = failure(bundlePath, "Contents/Info.plist gives CFBundleExecutable an "
+                                          "unexpanded build setting: " +
+                                              quoted(name));
+            return false;
+        }
         if (!isPlainFileName(name)) {
             message = failure(bundlePath,
                               "Contents/Info.plist names an executable outside Contents/MacOS: " +

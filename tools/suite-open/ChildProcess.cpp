@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +20,29 @@ pid_t waitFor(pid_t pid, int &status)
         waited = ::waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
     return waited;
+}
+
+// Waits for pid until it ends or waitMs have passed.
+int waitAtMost(pid_t pid, int waitMs, bool &ended, int &status)
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + waitMs;
+    for (;;) {
+        const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+        if (waited == pid) {
+            ended = true;
+            return 0;
+        }
+        if (waited < 0 && errno != EINTR)
+            return errno;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec * 1000LL + now.tv_nsec / 1000000 >= deadline)
+            return 0;
+        // Short steps: a quick failure is seen at once, and the wait costs nothing.
+        const timespec step = {0, 5 * 1000 * 1000};
+        ::nanosleep(&step, nullptr);
+    }
 }
 
 // Runs in the forked child: only async-signal-safe calls. Returns only on
@@ -101,18 +125,41 @@ int ChildProcess::startDetached(const std::string &path)
     return got < 0 ? readErr : EIO;
 }
 
-int ChildProcess::run(const char *program, const std::string &argument, int &waitStatus)
+int ChildProcess::start(const char *program, const std::string &argument, int waitMs, bool &ended,
+                        int &waitStatus)
 {
+    ended = false;
+    waitStatus = 0;
     std::vector<char> name(program, program + std::char_traits<char>::length(program) + 1);
     std::vector<char> arg(argument.begin(), argument.end());
     arg.push_back('\0');
     char *argv[] = {name.data(), arg.data(), nullptr};
 
-    pid_t pid = 0;
-    int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    // What it starts (a browser, on some desktops) must outlive us and our
+    // caller: a session of its own, no terminal input, a clean signal state.
+    posix_spawnattr_t attr;
+    int err = ::posix_spawnattr_init(&attr);
     if (err != 0)
         return err;
-    if (waitFor(pid, waitStatus) < 0)
-        return errno;
-    return 0;
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    ::posix_spawnattr_setflags(&attr,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    err = ::posix_spawn_file_actions_init(&actions);
+    if (err == 0) {
+        err = ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        pid_t pid = 0;
+        if (err == 0)
+            err = ::posix_spawnp(&pid, program, &actions, &attr, argv, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (err == 0)
+            err = waitAtMost(pid, waitMs, ended, waitStatus);
+    }
+    ::posix_spawnattr_destroy(&attr);
+    return err;
 }

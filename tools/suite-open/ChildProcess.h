@@ -14,9 +14,13 @@ public:
     // (exec failures included).
     static int startDetached(const std::string &path);
 
-    // Runs program, looked up on PATH, with one argument and waits for it.
-    // Returns 0 and the wait status, or the errno of the failed start.
-    static int run(const char *program, const std::string &argument, int &waitStatus);
+    // Starts program, looked up on PATH, with one argument, in a session of
+    // its own with stdin from /dev/null, and waits for it at most waitMs
+    // milliseconds. Returns 0 with ended and, when it ended, its wait status;
+    // a program still running then is left running, never killed. Returns
+    // the errno of a failed start (exec failures included).
+    static int start(const char *program, const std::string &argument, int waitMs, bool &ended,
+                     int &waitStatus);
 };
 
 #endif // CHILDPROCESS_H

@@ -2,33 +2,140 @@
 
 #include "RegularFile.h"
 
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <pugixml.hpp>
+#include <memory>
+#include <vector>
 
 namespace {
 
 const char kFileName[] = "Contents/Info.plist";
 
-pugi::xml_node nextElement(pugi::xml_node node)
-{
-    do {
-        node = node.next_sibling();
-    } while (node && node.type() != pugi::node_element);
-    return node;
-}
-
-pugi::xml_node firstElement(pugi::xml_node parent)
-{
-    pugi::xml_node node = parent.first_child();
-    while (node && node.type() != pugi::node_element)
-        node = node.next_sibling();
-    return node;
-}
-
 std::string cannotRead(int err)
 {
     const char *what = std::strerror(err);
     return std::string(kFileName) + " cannot be read: " + what;
+}
+
+// libplist copies a value each time it is referred to and follows nested
+// values recursively: a small binary file that refers to one array twice at
+// each of a few dozen levels expands to billions of values, and a deep chain
+// of arrays overflows the stack. Real Info.plist files are a few levels deep
+// and hold some hundreds of values.
+constexpr std::uint32_t kMaxDepth = 256;
+constexpr std::uint64_t kMaxValues = 100000;
+
+std::uint64_t bigEndian(const unsigned char *p, unsigned bytes)
+{
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < bytes; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// The framing of a binary property list ("bplist00", objects, offset table,
+// 32-byte trailer), walked without decoding any value: true when every
+// reference is in range, nothing refers back to itself and the values, as
+// libplist would expand them, stay within the limits above.
+bool binaryFramingIsSound(const std::string &data)
+{
+    const auto *d = reinterpret_cast<const unsigned char *>(data.data());
+    const std::uint64_t size = data.size();
+    if (size < 8 + 1 + 32)
+        return false;
+    const unsigned char *trailer = d + size - 32;
+    const unsigned offsetSize = trailer[6];
+    const unsigned refSize = trailer[7];
+    const std::uint64_t count = bigEndian(trailer + 8, 8);
+    const std::uint64_t top = bigEndian(trailer + 16, 8);
+    const std::uint64_t table = bigEndian(trailer + 24, 8);
+    const std::uint64_t end = size - 32;
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count < 1 ||
+        count > size || top >= count || table < 8 || table > end ||
+        count * offsetSize > end - table)
+        return false;
+
+    // The references an object holds: [first, first + n * refSize).
+    auto children = [&](std::uint64_t object, std::uint64_t &first, std::uint64_t &n) {
+        const std::uint64_t at = bigEndian(d + table + object * offsetSize, offsetSize);
+        if (at < 8 || at >= table)
+            return false;
+        const unsigned type = d[at] >> 4;
+        n = 0;
+        first = at + 1;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return true;
+        n = d[at] & 0xF;
+        if (n == 0xF) {
+            // The count follows as an integer object: 0x1m, then 2^m bytes.
+            if (first >= table || (d[first] >> 4) != 0x1 || (d[first] & 0xF) > 3)
+                return false;
+            const unsigned bytes = 1u << (d[first] & 0xF);
+            if (table - first - 1 < bytes)
+                return false;
+            n = bigEndian(d + first + 1, bytes);
+            first += 1 + bytes;
+        }
+        if (type == 0xD) {
+            if (n > size)
+                return false;
+            n *= 2; // keys, then values
+        }
+        return n <= size && first <= table && n * refSize <= table - first;
+    };
+
+    struct Frame
+    {
+        std::uint64_t object, first, n, next;
+    };
+    // Per object: 0 not seen, 1 being walked, 2 done.
+    std::vector<unsigned char> state(count, 0);
+    std::vector<std::uint32_t> depth(count, 0);
+    std::vector<std::uint64_t> values(count, 0);
+    std::vector<Frame> path;
+    Frame start{top, 0, 0, 0};
+    if (!children(top, start.first, start.n))
+        return false;
+    state[top] = 1;
+    path.push_back(start);
+    while (!path.empty()) {
+        Frame &frame = path.back();
+        if (frame.next == frame.n) {
+            const std::uint64_t object = frame.object;
+            path.pop_back();
+            state[object] = 2;
+            depth[object] += 1;
+            values[object] += 1;
+            if (depth[object] > kMaxDepth || values[object] > kMaxValues)
+                return false;
+            if (!path.empty()) {
+                const std::uint64_t parent = path.back().object;
+                depth[parent] = std::max(depth[parent], depth[object]);
+                values[parent] += values[object];
+            }
+            continue;
+        }
+        const std::uint64_t child = bigEndian(d + frame.first + frame.next * refSize, refSize);
+        ++frame.next;
+        if (child >= count || state[child] == 1)
+            return false;
+        if (state[child] == 2) {
+            depth[frame.object] = std::max(depth[frame.object], depth[child]);
+            values[frame.object] += values[child];
+            if (values[frame.object] > kMaxValues)
+                return false;
+            continue;
+        }
+        Frame next{child, 0, 0, 0};
+        if (!children(child, next.first, next.n))
+            return false;
+        state[child] = 1;
+        path.push_back(next);
+    }
+    return true;
 }
 
 } // namespace
@@ -63,36 +170,37 @@ InfoPlist::Outcome InfoPlist::executableName(const std::string &path, std::strin
     if (read != Outcome::Found)
         return read;
 
-    if (data.compare(0, 6, "bplist") == 0) {
-        reason = std::string(kFileName) + " is a binary property list; only XML ones are read";
+    const auto length = static_cast<std::uint32_t>(data.size());
+    const bool binary = ::plist_is_binary(data.data(), length) != 0;
+    plist_t root = nullptr;
+    if (binary && !binaryFramingIsSound(data)) {
+        reason = std::string(kFileName) +
+                 " is a damaged binary property list, or one nested or repeated far more than "
+                 "an Info.plist is";
         return Outcome::Error;
     }
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size());
-    if (!parsed) {
-        reason = std::string(kFileName) + " is not well-formed XML (" + parsed.description() +
-                 " at byte " + std::to_string(parsed.offset) + ")";
+    if (!data.empty())
+        ::plist_from_memory(data.data(), length, &root);
+    const std::unique_ptr<void, void (*)(plist_t)> owner(root, ::plist_free);
+    if (!root) {
+        // The library does not say where; the format is what we can tell.
+        reason = std::string(kFileName) + (binary ? " is a damaged binary property list"
+                                                  : " is not a well-formed property list");
         return Outcome::Error;
     }
-    pugi::xml_node plist = doc.document_element();
-    pugi::xml_node dict = firstElement(plist);
-    if (std::strcmp(plist.name(), "plist") != 0 || std::strcmp(dict.name(), "dict") != 0) {
+    if (::plist_get_node_type(root) != PLIST_DICT) {
         reason = std::string(kFileName) + " is not a property list with a dictionary";
         return Outcome::Error;
     }
-
-    // A dictionary is a run of <key> elements, each followed by its value.
-    for (pugi::xml_node key = firstElement(dict); key; key = nextElement(key)) {
-        if (std::strcmp(key.name(), "key") != 0 ||
-            std::strcmp(key.text().get(), "CFBundleExecutable") != 0)
-            continue;
-        pugi::xml_node value = nextElement(key);
-        if (std::strcmp(value.name(), "string") != 0) {
-            reason = std::string(kFileName) + " gives CFBundleExecutable no string value";
-            return Outcome::Error;
-        }
-        name = value.text().get();
-        return Outcome::Found;
+    plist_t value = ::plist_dict_get_item(root, "CFBundleExecutable");
+    if (!value)
+        return Outcome::NoKey;
+    if (::plist_get_node_type(value) != PLIST_STRING) {
+        reason = std::string(kFileName) + " gives CFBundleExecutable no string value";
+        return Outcome::Error;
     }
-    return Outcome::NoKey;
+    std::uint64_t size = 0;
+    const char *text = ::plist_get_string_ptr(value, &size);
+    name.assign(text ? text : "", text ? static_cast<std::size_t>(size) : 0);
+    return Outcome::Found;
 }

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <string>
 
-// Reads a bundle's Contents/Info.plist (Apple's XML property list format) for
-// the one thing suite-open needs: CFBundleExecutable.
+// Reads a bundle's Contents/Info.plist (an XML or a binary property list, as
+// Apple's tools write them) for the one thing suite-open needs:
+// CFBundleExecutable.
 class InfoPlist
 {
 public:

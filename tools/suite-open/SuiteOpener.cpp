@@ -11,6 +11,11 @@
 
 namespace {
 
+// How long xdg-open is waited for, to report a quick failure. Where a desktop
+// is recognised, it hands the target over and ends well within this; on
+// others it may run a browser in the foreground, which is then left to run.
+const int kXdgOpenWaitMs = 2000;
+
 bool isAsciiAlpha(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -94,8 +99,9 @@ bool SuiteOpener::open(const std::string &target, std::string &message)
 bool SuiteOpener::openWithXdg(const std::string &target, const std::string &argument,
                               std::string &message)
 {
+    bool ended = false;
     int status = 0;
-    int err = ChildProcess::run("xdg-open", argument, status);
+    const int err = ChildProcess::start("xdg-open", argument, kXdgOpenWaitMs, ended, status);
     if (err == ENOENT) {
         message = failure("open", target, "xdg-open was not found on the search path");
         return false;
@@ -105,7 +111,8 @@ bool SuiteOpener::openWithXdg(const std::string &target, const std::string &argu
             failure("open", target, std::string("cannot run xdg-open: ") + std::strerror(err));
         return false;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    // Still running: it runs what it opens in the foreground, which has started.
+    if (!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
         return true;
     if (WIFSIGNALED(status))
         message = failure("open", target,
