@@ -301,7 +301,7 @@ QList<Row> rows()
              return writeFile(s + "/Disc Kit.app/Contents/Info.plist", "<plist");
          },
          "error", "Disc Kit.app", "",
-         "it cannot be started: Contents/Info.plist is not well-formed"},
+         "it cannot be started: Contents/Info.plist is not a well-formed property list"},
         {"bundle's executable missing",
          [](const QString &s) {
              return QFile::remove(s + "/Film Kit.app/Contents/MacOS/demo-product");
