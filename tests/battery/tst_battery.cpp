@@ -642,6 +642,19 @@ void tst_Battery::checkerOnHostileSuite_data()
     row("picture paths are FIFOs", PicturesFifos, pictures);
     row("pictures link to /dev/urandom", PicturesDevices, pictures);
     row("images is a file", ImagesIsFile, pictures);
+    const QString dense = QStringLiteral("@2x.png: ");
+    row("@2x pictures beside every picture", DenseGood, QStringLiteral(".app: "));
+    row("@2x pictures and no 1x pictures", DenseOnly, pictures);
+    // Root reads them all the same.
+    row("@2x pictures unreadable", DenseUnreadable,
+        ::geteuid() == 0 ? QStringLiteral(".app: ") : dense);
+    row("@2x pictures truncated", DenseTruncated, dense);
+    row("@2x pictures not pictures", DenseNotPictures, dense);
+    row("@2x pictures of another aspect", DenseOtherAspect, dense);
+    row("@2x PNGs declaring 100000x100000", DenseHugePng, dense);
+    row("@2x picture paths are directories", DenseDirectories, dense);
+    row("@2x picture paths are FIFOs", DenseFifos, dense);
+    row("@2x pictures link to /dev/urandom", DenseDevices, dense);
     row("suite folder path over 511 bytes", Good, QStringLiteral(": the folder's path is"),
         LongPath);
     row("spaces and non-ASCII", Good, QStringLiteral(".app: "), NonAscii);
