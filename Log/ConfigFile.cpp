@@ -8,9 +8,11 @@ ConfigFile::ConfigFile(const char *pUtf8Path)
     std::string contents;
     if (!readFile(pUtf8Path, contents))
         return;
+    m_bRead = true;
     // Keep white space exactly as written, also in a value that is nothing else.
     const unsigned int options = pugi::parse_default | pugi::parse_ws_pcdata;
-    if (!m_doc.load_buffer(contents.data(), contents.size(), options, pugi::encoding_auto))
+    m_result = m_doc.load_buffer(contents.data(), contents.size(), options, pugi::encoding_auto);
+    if (!m_result)
         m_doc.reset();
 }
 

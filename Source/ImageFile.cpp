@@ -8,11 +8,6 @@
 
 namespace {
 
-// No launcher picture comes near these; larger ones are refused rather than
-// allowed to exhaust memory.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
-constexpr qint64 kMaxPixels = 8192LL * 8192LL;
-
 // Decodes that decode() remembers (GUI thread only), and the most memory one
 // of them may hold, file and picture together: enough for the buttons'
 // pictures, little memory held for the life of the process.
@@ -41,7 +36,7 @@ QImage readImage(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+    if (size.isValid() && qint64(size.width()) * size.height() > ImageFile::kMaxPixels)
         return QImage();
     return reader.read();
 }

@@ -13,6 +13,11 @@
 class ImageFile
 {
 public:
+    // No launcher picture comes near these; larger ones are refused rather
+    // than allowed to exhaust memory.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxPixels = 8192LL * 8192LL;
+
     // The picture in the file, or a null picture when it cannot be read.
     // Bytes equal to those of one of the last few calls, when file and
     // picture are small, are not decoded again.

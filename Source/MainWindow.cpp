@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "HighDensityImage.h"
 #include "Log.h"
 #include "Opener.h"
 
@@ -12,7 +13,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
     // The background takes longest to decode: it decodes on another thread
     // while the form and the texts are set up, ready for the first paint.
-    m_background.prefetch(imagePath(L"/images/background.png"));
+    const QString background = imagePath(L"/images/background.png");
+    if (HighDensityImage::wanted(devicePixelRatioF()))
+        m_denseBackground.prefetch(HighDensityImage::densePath(background));
+    else
+        m_background.prefetch(background);
     setupUi(this);
     initializeInfo();
     connect(pbtnDVD, SIGNAL(clicked()), this, SLOT(OnDVD()));
@@ -36,8 +41,21 @@ QString MainWindow::imagePath(const wchar_t *pImageName) const
 QImage MainWindow::GetImage(const wchar_t *pImageName, QRectF &rect)
 {
     const QString path = imagePath(pImageName);
-    ImageFile &file = wcscmp(pImageName, L"/images/background.png") == 0 ? m_background : m_icon;
-    QImage image = file.load(path);
+    const bool bBackground = wcscmp(pImageName, L"/images/background.png") == 0;
+    ImageFile &file = bBackground ? m_background : m_icon;
+    QImage image;
+    if (HighDensityImage::wanted(devicePixelRatioF())) {
+        // The @2x picture fills the same place with the screen's finer pixels.
+        ImageFile &dense = bBackground ? m_denseBackground : m_denseIcon;
+        image = dense.load(HighDensityImage::densePath(path));
+        if (!image.isNull() && !HighDensityImage::suits(image.size(), ImageFile::read(path))) {
+            QImage normal = file.load(path);
+            if (!normal.isNull())
+                image = normal;
+        }
+    }
+    if (image.isNull())
+        image = file.load(path);
     rect = QRectF(0, 0, image.width(), image.height());
     return image;
 }

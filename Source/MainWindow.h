@@ -48,12 +48,16 @@ private:
     // The last decoded background and icon, reused while their files are unchanged.
     ImageFile m_background;
     ImageFile m_icon;
+    // Their @2x pictures, on a screen of high density.
+    ImageFile m_denseBackground;
+    ImageFile m_denseIcon;
 
     friend class tst_MainWindow;
     friend class tst_InsertNLine;
     friend class tst_InitializeInfo;
     friend class bench_MainWindow;
     friend struct InsertNLineFuzz;
+    friend class LauncherView;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

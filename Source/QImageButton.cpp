@@ -1,6 +1,6 @@
 #include "QImageButton.h"
 
-#include "ImageFile.h"
+#include "HighDensityImage.h"
 
 #include <QColor>
 #include <QPaintEvent>
@@ -17,30 +17,31 @@ enum QT_BUTTON_STATE
 };
 
 // A picture that cannot be read leaves the previous one in place.
-void loadInto(QImage &image, const wchar_t *pFile)
+void loadInto(QImage &image, const wchar_t *pFile, qreal ratio)
 {
-    QImage loaded = ImageFile::decode(strconv::toQString(pFile));
+    QImage loaded =
+        HighDensityImage::decode(HighDensityImage::read(strconv::toQString(pFile), ratio));
     if (!loaded.isNull())
         image = std::move(loaded);
 }
 
 // Bytes read earlier and not decoded yet take the picture's place, unless
 // they turn out not to be a picture.
-void decodePending(QImage &image, QByteArray &pending)
+void decodePending(QImage &image, HighDensityImage::Bytes &pending)
 {
     if (pending.isEmpty())
         return;
-    QImage decoded = ImageFile::decodeCached(pending);
-    pending.clear();
+    QImage decoded = HighDensityImage::decode(pending);
+    pending = HighDensityImage::Bytes();
     if (!decoded.isNull())
         image = std::move(decoded);
 }
 
 // The file is read now and decoded when its state is first painted, so that
 // start-up decodes only the pictures it shows.
-void readInto(QImage &image, QByteArray &pending, const wchar_t *pFile)
+void readInto(QImage &image, HighDensityImage::Bytes &pending, const wchar_t *pFile, qreal ratio)
 {
-    QByteArray bytes = ImageFile::read(strconv::toQString(pFile));
+    HighDensityImage::Bytes bytes = HighDensityImage::read(strconv::toQString(pFile), ratio);
     if (bytes.isEmpty())
         return;
     decodePending(image, pending);
@@ -75,15 +76,17 @@ bool QImageButton::setImages(const wchar_t *pNormalFile, const wchar_t *pDownFil
 {
     if (!pNormalFile || pNormalFile[0] == 0)
         return false;
-    loadInto(img_normal, pNormalFile);
+    // The pictures suit the screen the button is first shown on.
+    const qreal ratio = devicePixelRatioF();
+    loadInto(img_normal, pNormalFile, ratio);
     if (pDownFile && pDownFile[0])
-        readInto(img_down, m_downBytes, pDownFile);
+        readInto(img_down, m_downBytes, pDownFile, ratio);
     if (pOverFile && pOverFile[0])
-        readInto(img_on, m_onBytes, pOverFile);
+        readInto(img_on, m_onBytes, pOverFile, ratio);
     if (pDisableFile && pDisableFile[0])
-        readInto(img_disable, m_disableBytes, pDisableFile);
+        readInto(img_disable, m_disableBytes, pDisableFile, ratio);
     if (bButtonResize && img_normal.width() > 0)
-        resize(img_normal.width(), img_normal.height());
+        resize(HighDensityImage::logicalSize(img_normal));
     bStretchDrawMode = bStretchDraw;
     return true;
 }
@@ -151,7 +154,8 @@ void QImageButton::paintEvent(QPaintEvent *event)
         return;
     }
     QRectF target(event->rect());
-    const QRectF source(0, 0, img_normal.width(), img_normal.height());
+    // The normal picture's size on screen; a @2x picture covers it with twice the pixels.
+    const QSize size = HighDensityImage::logicalSize(img_normal);
 
     QT_BUTTON_STATE state = QBS_NORMAL;
     if (!isEnabled())
@@ -188,8 +192,10 @@ void QImageButton::paintEvent(QPaintEvent *event)
     if (picture->width() <= 0)
         picture = &img_normal;
 
+    const qreal scale = picture->devicePixelRatio();
+    const QRectF source(0, 0, size.width() * scale, size.height() * scale);
     if (!bStretchDrawMode)
-        target.setSize(source.size());
+        target.setSize(size);
     painter.drawImage(target, *picture, source);
 
     if (!bImageOver)

@@ -1,6 +1,7 @@
 #ifndef QIMAGEBUTTON_H
 #define QIMAGEBUTTON_H
 
+#include "HighDensityImage.h"
 #include "strconv.h"
 
 #include <QByteArray>
@@ -96,9 +97,9 @@ protected:
 private:
     stateHandle *m_pEnterEvent;
     // The state pictures' files as read, until first painted.
-    QByteArray m_downBytes;
-    QByteArray m_onBytes;
-    QByteArray m_disableBytes;
+    HighDensityImage::Bytes m_downBytes;
+    HighDensityImage::Bytes m_onBytes;
+    HighDensityImage::Bytes m_disableBytes;
 };
 
 // Joins the application directory with four picture names ("/images/..." or

@@ -25,6 +25,10 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
         qputenv(kGlIntegration, "none");
         Opener::withholdVariable(kGlIntegration);
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales to the screen's density; Qt 5 only when asked first.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     QApplication a(argc, argv);
     MainWindow *mainwindow = new MainWindow(nullptr);
     mainwindow->show();

@@ -11,22 +11,26 @@
 
 ArtSet::ArtSet()
 {
-    m_pictures = {
-        {"images/background.png", Background().render()},
-        {"images/suite_icon.png", SuiteIcon().render()},
-        {"images/homepage.png", LinkButton(LinkButton::Glyph::Home, ButtonState::Normal).render()},
-        {"images/homepage_down.png",
-         LinkButton(LinkButton::Glyph::Home, ButtonState::Down).render()},
-        {"images/homepage_on.png", LinkButton(LinkButton::Glyph::Home, ButtonState::Over).render()},
-        {"images/purchase.png", LinkButton(LinkButton::Glyph::Cart, ButtonState::Normal).render()},
-        {"images/purchase_down.png",
-         LinkButton(LinkButton::Glyph::Cart, ButtonState::Down).render()},
-        {"images/purchase_on.png", LinkButton(LinkButton::Glyph::Cart, ButtonState::Over).render()},
-        {"images/button.png", ProductButton(ButtonState::Normal).render()},
-        {"images/button_down.png", ProductButton(ButtonState::Down).render()},
-        {"images/button_on.png", ProductButton(ButtonState::Over).render()},
-        {"images/button_dis.png", ProductButton(ButtonState::Disabled).render()},
-    };
+    // Each picture at 1x and, drawn again at twice the resolution, as @2x.
+    for (const int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        const auto add = [&](const char *name, const QImage &image) {
+            m_pictures.append({QStringLiteral("images/") + QLatin1String(name) + suffix, image});
+        };
+        using Glyph = LinkButton::Glyph;
+        add("background", Background().render(scale));
+        add("suite_icon", SuiteIcon().render(scale));
+        add("homepage", LinkButton(Glyph::Home, ButtonState::Normal).render(scale));
+        add("homepage_down", LinkButton(Glyph::Home, ButtonState::Down).render(scale));
+        add("homepage_on", LinkButton(Glyph::Home, ButtonState::Over).render(scale));
+        add("purchase", LinkButton(Glyph::Cart, ButtonState::Normal).render(scale));
+        add("purchase_down", LinkButton(Glyph::Cart, ButtonState::Down).render(scale));
+        add("purchase_on", LinkButton(Glyph::Cart, ButtonState::Over).render(scale));
+        add("button", ProductButton(ButtonState::Normal).render(scale));
+        add("button_down", ProductButton(ButtonState::Down).render(scale));
+        add("button_on", ProductButton(ButtonState::Over).render(scale));
+        add("button_dis", ProductButton(ButtonState::Disabled).render(scale));
+    }
 }
 
 bool ArtSet::writeTo(const QString &suiteDir) const

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QVector>
 
-// Every picture the launcher reads, by its name under a suite folder.
+// Every picture the launcher reads, by its name under a suite folder, at 1x
+// and as @2x for screens of high density.
 class ArtSet
 {
 public:

@@ -110,10 +110,12 @@ void paintPanel(QPainter &p)
 
 } // namespace
 
-QImage Background::render() const
+QImage Background::render(int scale) const
 {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     paintBase(p);
     paintLens(p);

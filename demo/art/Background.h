@@ -12,7 +12,8 @@ public:
     static constexpr int kWidth = 688;
     static constexpr int kHeight = 419;
 
-    QImage render() const;
+    // At scale 2, the @2x picture: the same drawing at twice the resolution.
+    QImage render(int scale = 1) const;
 };
 
 #endif // DEMO_ART_BACKGROUND_H

@@ -34,11 +34,13 @@ void LinkButton::paintGlyph(QPainter &p, const QPointF &c) const
     p.drawEllipse(c + QPointF(5, 6.8), 1.8, 1.8);
 }
 
-QImage LinkButton::render() const
+QImage LinkButton::render(int scale) const
 {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
 
     QColor top = palette::white(255), bottom(0xdc, 0xe3, 0xec), border(0x8c, 0x9e, 0xb8);

@@ -23,7 +23,8 @@ public:
     static constexpr int kHeight = 40;
 
     LinkButton(Glyph glyph, ButtonState state) : m_glyph(glyph), m_state(state) {}
-    QImage render() const;
+    // At scale 2, the @2x picture: the same drawing at twice the resolution.
+    QImage render(int scale = 1) const;
 
 private:
     void paintGlyph(QPainter &p, const QPointF &centre) const;

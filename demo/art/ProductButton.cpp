@@ -44,12 +44,14 @@ Look lookOf(ButtonState state)
 
 } // namespace
 
-QImage ProductButton::render() const
+QImage ProductButton::render(int scale) const
 {
     const Look look = lookOf(m_state);
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
 
     // The left corners lie outside the picture: the button grows out of the

@@ -15,7 +15,8 @@ public:
     static constexpr int kHeight = 51;
 
     explicit ProductButton(ButtonState state) : m_state(state) {}
-    QImage render() const;
+    // At scale 2, the @2x picture: the same drawing at twice the resolution.
+    QImage render(int scale = 1) const;
 
 private:
     ButtonState m_state;

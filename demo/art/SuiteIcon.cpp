@@ -7,11 +7,13 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-QImage SuiteIcon::render() const
+QImage SuiteIcon::render(int scale) const
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kSize * scale, kSize * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
 
     const QRectF tile(2, 2, kSize - 4, kSize - 4);

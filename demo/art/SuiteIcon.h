@@ -10,7 +10,8 @@ class SuiteIcon
 public:
     static constexpr int kSize = 64;
 
-    QImage render() const;
+    // At scale 2, the @2x picture: the same drawing at twice the resolution.
+    QImage render(int scale = 1) const;
 };
 
 #endif // DEMO_ART_SUITEICON_H

@@ -1,5 +1,6 @@
 #include "SuiteRun.h"
 
+#include "WindowGrabber.h"
 #include "XDisplay.h"
 
 #include <QBuffer>
@@ -40,17 +41,6 @@ QByteArray goodConfig()
            goodTitle().toUtf8() +
            "</Title>\n"
            "</ProductConfig>\n";
-}
-
-QSize pictureSize(const QString &name)
-{
-    if (name == QLatin1String("background"))
-        return QSize(688, 419);
-    if (name == QLatin1String("suite_icon"))
-        return QSize(64, 64);
-    if (name.startsWith(QLatin1String("button")))
-        return QSize(240, 72);
-    return QSize(110, 36);
 }
 
 QString typeOf(mode_t mode)
@@ -131,6 +121,22 @@ QStringList pictureNames()
             QStringLiteral("button_on"),     QStringLiteral("button_dis")};
 }
 
+QSize pictureSize(const QString &name)
+{
+    if (name == QLatin1String("background"))
+        return QSize(688, 419);
+    if (name == QLatin1String("suite_icon"))
+        return QSize(64, 64);
+    if (name.startsWith(QLatin1String("button")))
+        return QSize(240, 72);
+    return QSize(110, 36);
+}
+
+unsigned pictureColour(const QString &name)
+{
+    return 0x204060 + 0x0a0b0c * unsigned(pictureNames().indexOf(name) + 1);
+}
+
 QByteArray pngBytes(QSize size, unsigned rgb)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -164,11 +170,9 @@ bool layOutGoodSuite(const QString &dir, QString *pWhy)
         return fail(QStringLiteral("cannot copy the launcher into ") + dir);
     if (!writeFile(dir + QStringLiteral("/ProductConfig.xml"), goodConfig()))
         return fail(QStringLiteral("cannot write the configuration"));
-    unsigned colour = 0x204060;
     for (const QString &name : pictureNames()) {
-        colour += 0x0a0b0c;
         if (!writeFile(dir + QStringLiteral("/images/") + name + QStringLiteral(".png"),
-                       pngBytes(pictureSize(name), colour)))
+                       pngBytes(pictureSize(name), pictureColour(name))))
             return fail(QStringLiteral("cannot write the picture ") + name);
     }
     return true;
@@ -333,6 +337,12 @@ QSize LauncherRun::size(const QString &window) const
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)"))
                                           .match(QString::fromLatin1(out));
     return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+QImage LauncherRun::grab(const QString &window) const
+{
+    WindowGrabber grabber(m_display);
+    return grabber.grab(window.toULong());
 }
 
 bool LauncherRun::closeAndWait(const QString &window, int timeoutMs, QString *pWhy)

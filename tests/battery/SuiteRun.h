@@ -6,6 +6,7 @@
 // launcher on an X display, from start to a clean close.
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,10 @@ QString goodTitle();
 
 // The twelve picture names under images/, without ".png".
 QStringList pictureNames();
+
+// The size and the one colour of each picture of the good suite.
+QSize pictureSize(const QString &name);
+unsigned pictureColour(const QString &name);
 
 // A PNG of the given size in one colour.
 QByteArray pngBytes(QSize size, unsigned rgb);
@@ -59,6 +64,8 @@ public:
 
     QString title(const QString &window) const;
     QSize size(const QString &window) const;
+    // A screenshot of the window, one pixel per device pixel; null if none.
+    QImage grab(const QString &window) const;
 
     // Sends WM_DELETE_WINDOW and waits for the launcher to end.
     bool closeAndWait(const QString &window, int timeoutMs, QString *pWhy);

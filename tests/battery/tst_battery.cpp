@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,26 @@ enum Spoil
     PicturesFifos,
     PicturesDevices,
     ImagesIsFile,
+    // A @2x file beside every picture:
+    DenseGood,       // in a colour of its own
+    DenseOnly,       // and no 1x file
+    DenseUnreadable, // no read permission
+    DenseTruncated,
+    DenseNotPictures,
+    DenseOtherAspect,
+    DenseHugePng,
+    DenseDirectories,
+    DenseFifos,
+    DenseDevices,
+};
+
+// Which pictures the window must show, seen at one point of each.
+enum Shows
+{
+    Unchecked,
+    Shows1x,
+    Shows2x,
+    Shows2xIfReadable, // the @2x ones where this process could read them
 };
 
 enum Start
@@ -139,6 +161,13 @@ QByteArray overCapacityConfig()
                        {"VideoFeatureName", name},
                        {"VideoDescription", QByteArray(60000, 'w')},
                        {"Title", QByteArray(60000, 'T')}});
+}
+
+// The @2x picture of each picture of the good suite: twice the size, in
+// another colour.
+QByteArray densePng(const QString &name, QSize size = QSize())
+{
+    return pngBytes(size.isValid() ? size : pictureSize(name) * 2, pictureColour(name) ^ 0xffffff);
 }
 
 bool makeFifo(const QString &path)
@@ -249,8 +278,106 @@ bool spoil(Spoil how, const QString &suite)
         });
     case ImagesIsFile:
         return QDir(images).removeRecursively() && writeFile(images, pngBytes(QSize(8, 8), 0));
+    default:
+        break;
+    }
+    const auto eachDense = [&](const std::function<bool(const QString &, const QString &)> &put) {
+        for (const QString &name : pictureNames())
+            if (!put(images + QLatin1Char('/') + name + QStringLiteral("@2x.png"), name))
+                return false;
+        return true;
+    };
+    switch (how) {
+    case DenseGood:
+        return eachDense([](const QString &path, const QString &name) {
+            return writeFile(path, densePng(name));
+        });
+    case DenseOnly:
+        return eachDense([](const QString &path, const QString &name) {
+            return writeFile(path, densePng(name)) &&
+                   QFile::remove(path.left(path.size() - 7) + QStringLiteral(".png"));
+        });
+    case DenseUnreadable:
+        return eachDense([](const QString &path, const QString &name) {
+            return writeFile(path, densePng(name)) && QFile::setPermissions(path, {});
+        });
+    case DenseTruncated:
+        return eachDense([](const QString &path, const QString &name) {
+            const QByteArray bytes = densePng(name);
+            return writeFile(path, bytes.left(bytes.size() / 2));
+        });
+    case DenseNotPictures:
+        return eachDense([](const QString &path, const QString &) {
+            return writeFile(path, QByteArray::fromHex("89504e470d0a1a0a00"));
+        });
+    case DenseOtherAspect:
+        return eachDense([](const QString &path, const QString &name) {
+            return writeFile(path, densePng(name, pictureSize(name) * 2 + QSize(8, 0)));
+        });
+    case DenseHugePng:
+        return eachDense([](const QString &path, const QString &) {
+            return writeFile(path, pngDeclaring(100000, 100000));
+        });
+    case DenseDirectories:
+        return eachDense([](const QString &path, const QString &) { return QDir().mkdir(path); });
+    case DenseFifos:
+        return eachDense([](const QString &path, const QString &) { return makeFifo(path); });
+    case DenseDevices:
+        return eachDense([](const QString &path, const QString &) {
+            return QFile::link(QStringLiteral("/dev/urandom"), path);
+        });
+    default:
+        break;
     }
     return false;
+}
+
+// Waits until the window shows, at a point of each picture away from any
+// text, the colour of the 1x or the @2x picture; says what it shows instead.
+QString wrongPictures(const LauncherRun &run, const QString &window, const QString &suite,
+                      int ratio, Shows shows)
+{
+    struct Probe
+    {
+        const char *name;
+        QPoint at; // in the window
+    };
+    const Probe probes[] = {{"background", {200, 330}}, {"suite_icon", {27, 28}},
+                            {"purchase", {428, 10}},    {"homepage", {552, 10}},
+                            {"button", {3, 113}},       {"button", {3, 213}}};
+    const auto wanted = [&](const QString &name) {
+        const QString dense = suite + QStringLiteral("/images/") + name + QStringLiteral("@2x.png");
+        const bool useDense =
+            shows == Shows2x || (shows == Shows2xIfReadable &&
+                                 ::access(QFile::encodeName(dense).constData(), R_OK) == 0);
+        return (useDense ? pictureColour(name) ^ 0xffffff : pictureColour(name)) & 0xffffff;
+    };
+    QString why;
+    const QDeadlineTimer deadline(kWaitMs);
+    do {
+        why.clear();
+        const QImage shot = run.grab(window);
+        if (shot.isNull()) {
+            why = QStringLiteral("cannot grab the window");
+            continue;
+        }
+        for (const Probe &p : probes) {
+            const QPoint at = p.at * ratio;
+            const unsigned got = shot.pixel(at) & 0xffffff;
+            const unsigned want = wanted(QLatin1String(p.name));
+            if (got != want)
+                why += QStringLiteral("%1 at (%2, %3): %4 instead of %5; ")
+                           .arg(QLatin1String(p.name))
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(got, 6, 16, QLatin1Char('0'))
+                           .arg(want, 6, 16, QLatin1Char('0'));
+        }
+        if (why.isEmpty())
+            return why;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return why;
 }
 
 } // namespace
@@ -263,6 +390,8 @@ private slots:
     void initTestCase();
     void hostileSuite_data();
     void hostileSuite();
+    void checkerOnHostileSuite_data();
+    void checkerOnHostileSuite();
 
 private:
     XvfbServer m_xvfb;
@@ -274,7 +403,8 @@ void tst_Battery::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
     QString error;
-    QVERIFY2(m_xvfb.start(&error), qPrintable(error));
+    // Room for the window at ratio 2: only what is on screen can be grabbed.
+    QVERIFY2(m_xvfb.start(&error, 1600, 1000), qPrintable(error));
 }
 
 void tst_Battery::hostileSuite_data()
@@ -285,6 +415,8 @@ void tst_Battery::hostileSuite_data()
     QTest::addColumn<QString>("lang");     // null: no locale variable at all
     QTest::addColumn<QString>("title");    // the window title the user sees
     QTest::addColumn<QByteArray>("argv0"); // with Argv0: null for no arguments at all
+    QTest::addColumn<int>("ratio");        // QT_SCALE_FACTOR
+    QTest::addColumn<int>("shows");
 
     const QString utf8 = QStringLiteral("C.UTF-8");
     const QString good = goodTitle();
@@ -294,7 +426,12 @@ void tst_Battery::hostileSuite_data()
     const auto row = [&](const char *name, Spoil s, const QString &title, Place p = Plain,
                          Start st = Absolute, const QString &lang = QStringLiteral("C.UTF-8"),
                          const QByteArray &argv0 = QByteArray()) {
-        QTest::newRow(name) << int(s) << int(p) << int(st) << lang << title << argv0;
+        QTest::newRow(name) << int(s) << int(p) << int(st) << lang << title << argv0 << 1
+                            << int(Unchecked);
+    };
+    const auto denseRow = [&](const char *name, Spoil s, int ratio, Shows shows) {
+        QTest::newRow(name) << int(s) << int(Plain) << int(Absolute) << utf8 << good << QByteArray()
+                            << ratio << int(shows);
     };
     const auto argv0Row = [&](const char *name, const QByteArray &argv0, const QString &title) {
         row(name, Good, title, Plain, Argv0, utf8, argv0);
@@ -347,6 +484,20 @@ void tst_Battery::hostileSuite_data()
     argv0Row("first argument names a missing directory", "/nonexistent/dir/Launcher", untitled);
     argv0Row("first argument not UTF-8", "\xff\xfe\xc3/Launcher", untitled);
     argv0Row("first argument only a dot", ".", good);
+    // Pictures for screens of high density, used only there and only when good.
+    denseRow("ratio 2, no @2x pictures", Good, 2, Shows1x);
+    denseRow("ratio 2, @2x pictures", DenseGood, 2, Shows2x);
+    denseRow("ratio 2, only @2x pictures", DenseOnly, 2, Shows2x);
+    denseRow("ratio 2, @2x unreadable", DenseUnreadable, 2, Shows2xIfReadable);
+    denseRow("ratio 2, @2x truncated", DenseTruncated, 2, Shows1x);
+    denseRow("ratio 2, @2x not pictures", DenseNotPictures, 2, Shows1x);
+    denseRow("ratio 2, @2x of another aspect ratio", DenseOtherAspect, 2, Shows1x);
+    denseRow("ratio 2, @2x PNGs declaring 100000x100000", DenseHugePng, 2, Shows1x);
+    denseRow("ratio 2, @2x paths are directories", DenseDirectories, 2, Shows1x);
+    denseRow("ratio 2, @2x paths are FIFOs", DenseFifos, 2, Shows1x);
+    denseRow("ratio 2, @2x link to /dev/urandom", DenseDevices, 2, Shows1x);
+    denseRow("ratio 1, @2x pictures", DenseGood, 1, Shows1x);
+    denseRow("ratio 1, @2x paths are FIFOs", DenseFifos, 1, Shows1x);
 }
 
 void tst_Battery::hostileSuite()
@@ -357,6 +508,8 @@ void tst_Battery::hostileSuite()
     QFETCH(QString, lang);
     QFETCH(QString, title);
     QFETCH(QByteArray, argv0);
+    QFETCH(int, ratio);
+    QFETCH(int, shows);
 
     const QString root = m_tmp.filePath(QString::number(++m_case));
     QString parent = root;
@@ -378,6 +531,8 @@ void tst_Battery::hostileSuite()
         QVERIFY(QFile::encodeName(suite).size() > 600);
 
     QProcessEnvironment env = launcherEnvironment(m_xvfb.display(), lang);
+    if (ratio != 1)
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
     QString program = suite + QStringLiteral("/Launcher");
     QStringList arguments;
     QString workingDir = root;
@@ -424,13 +579,112 @@ void tst_Battery::hostileSuite()
     QVERIFY2(run.waitForWindows(kWaitMs, &windows, &why), qPrintable(why));
     // One window, no message box beside it.
     QCOMPARE(windows.size(), 1);
-    QCOMPARE(run.size(windows.first()), QSize(688, 419));
+    QCOMPARE(run.size(windows.first()), QSize(688, 419) * ratio);
     QCOMPARE(run.title(windows.first()), title);
+    if (shows != Unchecked) {
+        const QString wrong = wrongPictures(run, windows.first(), suite, ratio, Shows(shows));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
     QVERIFY2(run.closeAndWait(windows.first(), kWaitMs, &why), qPrintable(why));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
 
     const QStringList after = snapshot(root);
+    QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
+                                         snapshotDifference(before, after)));
+}
+
+void tst_Battery::checkerOnHostileSuite_data()
+{
+    QTest::addColumn<int>("spoil");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("names"); // what a line of the output must name
+
+    const QString config = QStringLiteral("/ProductConfig.xml");
+    const QString pictures = QStringLiteral("/images/");
+    const auto row = [](const char *name, Spoil s, const QString &names, Place p = Plain) {
+        QTest::newRow(name) << int(s) << int(p) << names;
+    };
+    // The good suite has no product bundles.
+    row("good suite", Good, QStringLiteral(".app: "));
+    row("configuration not well formed", ConfigMalformed, config);
+    row("configuration binary garbage", ConfigGarbage, config);
+    row("configuration empty", ConfigEmpty, config);
+    row("configuration of exactly 1 MiB", ConfigExactlyLimit, config);
+    row("configuration over 1 MiB", ConfigOverLimit, config);
+    row("values far over every capacity", ConfigOverCapacity, config);
+    row("only some keys", ConfigSomeKeys, config);
+    row("configuration is a directory", ConfigDirectory, config);
+    row("configuration is a FIFO", ConfigFifo, config);
+    row("configuration is a symbolic link loop", ConfigLinkLoop, config);
+    row("configuration nested 100000 levels deep", ConfigDeepNesting, config);
+    row("configuration links to /dev/zero", ConfigDevice, config);
+    row("configuration links to /proc/self/maps", ConfigKernelFile, config);
+    row("pictures missing", PicturesMissing, pictures);
+    row("pictures truncated", PicturesTruncated, pictures);
+    row("pictures not pictures", PicturesNotPictures, pictures);
+    row("PNGs declaring 100000x100000", PicturesHugePng, pictures);
+    row("PPM, GIF, SVG, BMP declaring huge sizes", PicturesHugeOtherFormats, pictures);
+    row("SVG entity bombs as pictures", PicturesEntityBomb, pictures);
+    row("picture paths are directories", PicturesDirectories, pictures);
+    row("picture paths are FIFOs", PicturesFifos, pictures);
+    row("pictures link to /dev/urandom", PicturesDevices, pictures);
+    row("images is a file", ImagesIsFile, pictures);
+    const QString dense = QStringLiteral("@2x.png: ");
+    row("@2x pictures beside every picture", DenseGood, QStringLiteral(".app: "));
+    row("@2x pictures and no 1x pictures", DenseOnly, pictures);
+    // Root reads them all the same.
+    row("@2x pictures unreadable", DenseUnreadable,
+        ::geteuid() == 0 ? QStringLiteral(".app: ") : dense);
+    row("@2x pictures truncated", DenseTruncated, dense);
+    row("@2x pictures not pictures", DenseNotPictures, dense);
+    row("@2x pictures of another aspect", DenseOtherAspect, dense);
+    row("@2x PNGs declaring 100000x100000", DenseHugePng, dense);
+    row("@2x picture paths are directories", DenseDirectories, dense);
+    row("@2x picture paths are FIFOs", DenseFifos, dense);
+    row("@2x pictures link to /dev/urandom", DenseDevices, dense);
+    row("suite folder path over 511 bytes", Good, QStringLiteral(": the folder's path is"),
+        LongPath);
+    row("spaces and non-ASCII", Good, QStringLiteral(".app: "), NonAscii);
+}
+
+// suite-check on the same folders: findings, within a bounded time, and the
+// folder left as it was.
+void tst_Battery::checkerOnHostileSuite()
+{
+    QFETCH(int, spoil);
+    QFETCH(int, place);
+    QFETCH(QString, names);
+
+    QString parent = m_tmp.filePath(QString::number(++m_case));
+    QString name = QStringLiteral("suite");
+    if (place == NonAscii) {
+        name = QString::fromUtf8("Suite \xc3\x9cn\xc3\xaf \xe4\xb8\xad\xe6\x96\x87 (x)");
+    } else if (place == LongPath) {
+        for (const char c : {'a', 'b', 'c'})
+            parent += QLatin1Char('/') + QString(200, QLatin1Char(c));
+    }
+    const QString suite = parent + QLatin1Char('/') + name;
+    QString why;
+    QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    QVERIFY2(::spoil(Spoil(spoil), suite), "cannot break the folder");
+
+    const QStringList before = snapshot(parent);
+    QProcess check;
+    check.start(QStringLiteral(SUITE_CHECK_PATH), {suite});
+    QVERIFY2(check.waitForFinished(kWaitMs), "suite-check did not end");
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(check.exitCode() == 0 || check.exitCode() == 1, qPrintable(out));
+    QVERIFY2(
+        out.contains(QRegularExpression(
+            QStringLiteral("^(error|warning): [^\\n]*%1").arg(QRegularExpression::escape(names)),
+            QRegularExpression::MultilineOption)),
+        qPrintable(out));
+    QVERIFY2(out.endsWith(QStringLiteral(" notes\n")) || out.endsWith(QStringLiteral(" note\n")),
+             qPrintable(out));
+
+    const QStringList after = snapshot(parent);
     QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
                                          snapshotDifference(before, after)));
 }

@@ -1,3 +1,4 @@
+#include "WindowGrabber.h"
 #include "XDisplay.h"
 
 #include <QDeadlineTimer>
@@ -14,9 +15,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -39,66 +37,6 @@ const ButtonPlace kButtons[] = {
 
 // The feature title and description area.
 const QRect kLabelArea(QPoint(330, 90), QPoint(655, 301));
-
-// Screenshots of a window straight from the X server.
-class Grabber
-{
-public:
-    explicit Grabber(const QString &display) : m_display(XOpenDisplay(display.toLatin1())) {}
-    ~Grabber()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Grabber(const Grabber &) = delete;
-    Grabber &operator=(const Grabber &) = delete;
-
-    bool isConnected() const { return m_display != nullptr; }
-
-    QSize size(unsigned long window)
-    {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(m_display, window, &a))
-            return QSize();
-        return QSize(a.width, a.height);
-    }
-
-    QImage grab(unsigned long window)
-    {
-        const QSize s = size(window);
-        if (s.isEmpty())
-            return QImage();
-        XImage *x = XGetImage(m_display, window, 0, 0, unsigned(s.width()), unsigned(s.height()),
-                              AllPlanes, ZPixmap);
-        if (!x)
-            return QImage();
-        QImage image(s, QImage::Format_RGB32);
-        for (int y = 0; y < s.height(); ++y) {
-            for (int xx = 0; xx < s.width(); ++xx) {
-                const unsigned long p = XGetPixel(x, xx, y);
-                image.setPixel(xx, y,
-                               qRgb(channel(p, x->red_mask), channel(p, x->green_mask),
-                                    channel(p, x->blue_mask)));
-            }
-        }
-        XDestroyImage(x);
-        return image;
-    }
-
-private:
-    static int channel(unsigned long pixel, unsigned long mask)
-    {
-        if (!mask)
-            return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
-        const unsigned long max = mask >> shift;
-        return int(((pixel & mask) >> shift) * 255 / max);
-    }
-
-    Display *m_display;
-};
 
 QString readValue(const QByteArray &xml, const QString &key)
 {
@@ -148,7 +86,7 @@ private:
     QByteArray m_config;
     XvfbServer m_xvfb;
     QProcess m_launcher;
-    std::unique_ptr<Grabber> m_grabber;
+    std::unique_ptr<WindowGrabber> m_grabber;
     XWindowCloser::WindowId m_window = 0;
 };
 
@@ -201,7 +139,8 @@ QImage tst_E2E::grabWhen(const std::function<bool(const QImage &)> &ready)
 void tst_E2E::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    // E2E_SUITE: another suite folder's configuration and pictures instead of the demo's.
+    const QString demo = qEnvironmentVariable("E2E_SUITE", QStringLiteral(DEMO_SUITE_DIR));
     QFile config(demo + "/ProductConfig.xml");
     QVERIFY2(config.open(QIODevice::ReadOnly), qPrintable(config.fileName()));
     m_config = config.readAll();
@@ -233,7 +172,7 @@ void tst_E2E::initTestCase()
 
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    m_grabber.reset(new Grabber(m_xvfb.display()));
+    m_grabber.reset(new WindowGrabber(m_xvfb.display()));
     QVERIFY(m_grabber->isConnected());
 
     QProcessEnvironment extra;
@@ -335,8 +274,13 @@ void tst_E2E::pictures()
     // The window paints shortly after it is mapped.
     grabWhen([&](const QImage &shot) { return !mismatch(shot, nullptr); });
     QString first;
-    QVERIFY2(!mismatch(m_grabber->grab(m_window), &first), qPrintable(first));
+    const QImage shot = m_grabber->grab(m_window);
+    QVERIFY2(!mismatch(shot, &first), qPrintable(first));
     QVERIFY2(compared >= 40, "too little of the picture is visible to compare");
+    // E2E_GRAB: where to keep the window as first painted, to compare builds.
+    const QString keep = qEnvironmentVariable("E2E_GRAB");
+    if (!keep.isEmpty() && name == QLatin1String("background"))
+        QVERIFY(shot.save(keep, "PNG"));
 }
 
 void tst_E2E::hoverShowsProductTexts()

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -139,6 +140,7 @@ private slots:
     void qtMetacallRunsSlots_data();
     void qtMetacallRunsSlots();
     void metaObjectDescribesClass();
+    void densePicturesUnreadAtRatioOne();
 
 private:
     QString makeSuite(const QString &folder);
@@ -608,6 +610,76 @@ void tst_MainWindow::metaObjectDescribesClass()
         QCOMPARE(method.returnType(), int(QMetaType::Void));
         QCOMPARE(method.parameterCount(), 0);
     }
+}
+
+// At device pixel ratio 1, @2x pictures beside every picture change nothing
+// on screen, and not one of them is even opened.
+void tst_MainWindow::densePicturesUnreadAtRatioOne()
+{
+    QCOMPARE(QWidget().devicePixelRatioF(), 1.0);
+    const QStringList names = {"background",  "suite_icon",  "homepage",      "homepage_down",
+                               "homepage_on", "purchase",    "purchase_down", "purchase_on",
+                               "button",      "button_down", "button_on",     "button_dis"};
+    const QStringList config = {"DVDName", "Disc", "VideoName", "Film", "ProductName", "Suite"};
+    const QString plain = makeSuite(QStringLiteral("plain"));
+    const QString dense = makeSuite(QStringLiteral("dense"));
+    for (const QString &suite : {plain, dense}) {
+        writeConfig(suite, config);
+        int i = 0;
+        for (const QString &name : names) {
+            const QRgb colour = qRgb(40 + 15 * i, 200 - 10 * i, 90);
+            const QSize size = name == "background" ? QSize(688, 419) : QSize(60 + i, 30 + i);
+            QVERIFY(writeFile(suite + "/images/" + name + ".png",
+                              encode(solid(size.width(), size.height(), colour))));
+            if (suite == dense)
+                QVERIFY(writeFile(suite + "/images/" + name + "@2x.png",
+                                  encode(solid(size.width() * 2, size.height() * 2,
+                                               qRgb(255 - 15 * i, 10 * i, 240)))));
+            ++i;
+        }
+    }
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dense + "/images").constData(), IN_OPEN) >=
+            0);
+    QImage shots[2];
+    for (int k = 0; k < 2; ++k) {
+        auto w = openWindow(k ? dense : plain);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Every state of every button painted once.
+        for (QImageButton *button : {w->pbtnHome, w->pbtnOrder, w->pbtnDVD, w->pbtnVideo}) {
+            button->setDown(true);
+            button->grab();
+            button->setDown(false);
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(button, &enter);
+            button->grab();
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            button->setEnabled(false);
+            button->grab();
+            button->setEnabled(true);
+        }
+        shots[k] = render(*w);
+    }
+    QSet<QString> opened;
+    char buffer[64 * 1024];
+    ssize_t n;
+    while ((n = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if (event->len)
+                opened.insert(QFile::decodeName(event->name));
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    QCOMPARE(opened.size(), names.size());
+    for (const QString &name : opened)
+        QVERIFY2(!name.contains("@2x"), qPrintable(name));
+    QVERIFY(shots[0] == shots[1]);
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -12,7 +12,7 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
-bool XvfbServer::start(QString *pError)
+bool XvfbServer::start(QString *pError, int width, int height)
 {
     const auto fail = [&](const QString &why) {
         if (pError)
@@ -26,7 +26,7 @@ bool XvfbServer::start(QString *pError)
     m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                             QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1024x768x24")});
+                            QStringLiteral("%1x%2x24").arg(width).arg(height)});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000))

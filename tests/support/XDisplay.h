@@ -15,9 +15,9 @@ public:
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
 
-    // Starts the server and waits until it accepts clients. On failure
-    // returns false and says why in *pError.
-    bool start(QString *pError = nullptr);
+    // Starts the server, its screen `width` x `height` pixels, and waits until
+    // it accepts clients. On failure returns false and says why in *pError.
+    bool start(QString *pError = nullptr, int width = 1024, int height = 768);
     void stop();
 
     // ":N", for DISPLAY; empty until started.

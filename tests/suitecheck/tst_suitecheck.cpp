@@ -1,0 +1,463 @@
+// suite-check on copies of the demo suite, each broken in one way: the line
+// it must print, the exit statuses, and JSON for scripts.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const int kWaitMs = 120000;
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run suiteCheck(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(SUITE_CHECK_PATH), arguments);
+    Run run;
+    if (!p.waitForFinished(kWaitMs)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Replaces the first match of pattern in the suite's configuration.
+bool editConfig(const QString &suite, const QString &pattern, const QString &replacement)
+{
+    const QString path = suite + QStringLiteral("/ProductConfig.xml");
+    QString text = QString::fromUtf8(readFile(path));
+    const QRegularExpression re(pattern);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    text.replace(m.capturedStart(), m.capturedLength(), replacement);
+    return writeFile(path, text.toUtf8());
+}
+
+bool setKey(const QString &suite, const QString &key, const QString &value)
+{
+    return editConfig(suite, QStringLiteral("<%1>[^<]*</%1>").arg(key),
+                      QStringLiteral("<%1>%2</%1>").arg(key, value));
+}
+
+bool picture(const QString &suite, const QString &name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(suite + QStringLiteral("/images/") + name + QStringLiteral(".png"));
+}
+
+QSize pictureSize(const QString &suite, const QString &name)
+{
+    return QImage(suite + QStringLiteral("/images/") + name + QStringLiteral(".png")).size();
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header declares the given size.
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    const QFileInfo info(from);
+    if (info.isSymLink())
+        return QFile::link(info.symLinkTarget(), to);
+    if (!info.isDir())
+        return QFile::copy(from, to) &&
+               QFile::setPermissions(to, info.permissions() | QFileDevice::WriteOwner);
+    if (!QDir().mkpath(to))
+        return false;
+    const QStringList entries =
+        QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &e : entries)
+        if (!copyTree(from + QLatin1Char('/') + e, to + QLatin1Char('/') + e))
+            return false;
+    return true;
+}
+
+using Breakage = std::function<bool(const QString &suite)>;
+
+struct Row
+{
+    const char *name;
+    Breakage breakIt;
+    const char *severity;
+    const char *file;  // relative to the suite folder; "" for the folder
+    const char *place; // ":line:column" or ""
+    QByteArray text;   // a part of the message
+};
+
+// Where the description above is cut, as seen in the rendered window: Qt 5
+// spaces the lines of the same font further apart.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+const QByteArray kDescriptionCut =
+    "10 of its 13 lines show; from line 11, \"6. Six.\", on it is hidden";
+#else
+const QByteArray kDescriptionCut =
+    "8 of its 13 lines show; from line 9, \"5. Five.\", on it is hidden";
+#endif
+
+QList<Row> rows()
+{
+    const QString longName = QStringLiteral("N") + QString(129, QLatin1Char('x'));
+    return {
+        // The configuration file.
+        {"configuration missing",
+         [](const QString &s) { return QFile::remove(s + "/ProductConfig.xml"); }, "error",
+         "ProductConfig.xml", "", "missing; the launcher reads every key as empty"},
+        {"configuration over 1 MiB",
+         [](const QString &s) {
+             return editConfig(s, "</ProductConfig>",
+                               "<!--" + QString(1024 * 1024, QLatin1Char('p')) +
+                                   "--></ProductConfig>");
+         },
+         "error", "ProductConfig.xml", "", "the launcher does not read a file over 1 MiB"},
+        {"configuration not well formed",
+         [](const QString &s) { return editConfig(s, "</Title>", "</Titel>"); }, "error",
+         "ProductConfig.xml", ":5:24", "not well formed: Start-end tags mismatch"},
+        {"unknown key, nearest suggested",
+         [](const QString &s) {
+             return editConfig(s, "<DVDDescription>", "<DVDDescripton>") &&
+                    editConfig(s, "</DVDDescription>", "</DVDDescripton>");
+         },
+         "warning", "ProductConfig.xml", ":13:3",
+         "DVDDescripton: not a key; did you mean DVDDescription?"},
+        {"key given twice",
+         [](const QString &s) {
+             return editConfig(s, "</ProductConfig>", "  <Title>Other</Title>\n</ProductConfig>");
+         },
+         "warning", "ProductConfig.xml", ":17:3",
+         "Title given again; the launcher uses the first, on line 5, and ignores this one"},
+        {"thousands of elements that are not keys",
+         [](const QString &s) {
+             return editConfig(s, "</ProductConfig>",
+                               QStringLiteral("<x/>").repeated(150000) + "</ProductConfig>");
+         },
+         "warning", "ProductConfig.xml", "", "149990 more elements that are not keys"},
+        {"key missing, button does nothing",
+         [](const QString &s) { return editConfig(s, "<HomePage>[^<]*</HomePage>", ""); }, "error",
+         "ProductConfig.xml", "", "HomePage is missing: the Homepage button does nothing"},
+        {"key empty, window shows nothing",
+         [](const QString &s) { return setKey(s, "ProductName", ""); }, "warning",
+         "ProductConfig.xml", ":4:3", "ProductName is empty: the window shows no suite name"},
+        {"value over 511 bytes of UTF-8",
+         [](const QString &s) {
+             return setKey(s, "HomePage", "https://www.example.com/" + QString(300, QChar(0xe9)));
+         },
+         "error", "ProductConfig.xml", ":6:3",
+         "HomePage is 324 characters (624 bytes of UTF-8); the launcher keeps 511 bytes of "
+         "UTF-8, so the last 57 characters"},
+        {"AID over 19 characters",
+         [](const QString &s) { return setKey(s, "AID", "abcdefghijklmnopqrstuvw"); }, "error",
+         "ProductConfig.xml", ":7:3",
+         "AID is 23 characters (23 bytes of UTF-8); the launcher keeps 19 characters, so the "
+         "last 4 characters, from \"tuvw\""},
+        {"product name over 127 characters",
+         [longName](const QString &s) { return setKey(s, "VideoName", longName); }, "warning",
+         "ProductConfig.xml", ":14:3",
+         "VideoName is 130 characters (130 bytes of UTF-8); the launcher keeps 127 characters "
+         "on its button, so the last 3 characters"},
+        {"AID without %s in RegnowURL",
+         [](const QString &s) {
+             return setKey(s, "RegnowURL", "https://shop.example.com/buy?item=1042");
+         },
+         "error", "ProductConfig.xml", ":8:3", "AID is set but RegnowURL has no %s"},
+        {"address not absolute",
+         [](const QString &s) { return setKey(s, "HomePage", "www.example.com/lumen"); }, "error",
+         "ProductConfig.xml", ":6:3",
+         "HomePage \"www.example.com/lumen\" is not an absolute address"},
+        // Texts measured as the window shows them.
+        {"description runs below its box",
+         [](const QString &s) {
+             return setKey(s, "VideoDescription",
+                           "1. One. 2. Two. 3. Three. 4. Four. 5. Five. 6. Six. 7. Seven.");
+         },
+         "warning", "ProductConfig.xml", ":16:3",
+         "VideoDescription does not fit its box: broken into lines as the launcher breaks it, " +
+             kDescriptionCut},
+        {"feature title wider than its label",
+         [](const QString &s) {
+             return setKey(s, "DVDFeatureName", "Author DVDs and Blu-ray discs in minutes");
+         },
+         "warning", "ProductConfig.xml", ":12:3",
+         "DVDFeatureName \"Author DVDs and Blu-ray discs in minutes\" is"},
+        {"caption wider than its button",
+         [](const QString &s) { return setKey(s, "DVDName", "Disc Kit Pro"); }, "warning",
+         "ProductConfig.xml", ":11:3", "DVDName \"Disc Kit Pro\" is"},
+        {"caption descenders cut",
+         [](const QString &s) { return setKey(s, "VideoName", "Film Jig"); }, "warning",
+         "ProductConfig.xml", ":14:3", "VideoName \"Film Jig\" reaches"},
+        {"suite name wider than its label",
+         [](const QString &s) { return setKey(s, "ProductName", "Lumen Studio Ultimate"); },
+         "warning", "ProductConfig.xml", ":4:3", "ProductName \"Lumen Studio Ultimate\" is"},
+        {"copyright with more lines than its label shows",
+         [](const QString &s) { return setKey(s, "copyRight", "One%Two%Three"); }, "warning",
+         "ProductConfig.xml", ":10:3", "copyRight has 3 lines; its label is 41 pixels high"},
+        // Pictures.
+        {"picture missing",
+         [](const QString &s) { return QFile::remove(s + "/images/button_on.png"); }, "warning",
+         "images/button_on.png", "", "missing; a product button under the mouse shows button.png"},
+        {"picture not a picture",
+         [](const QString &s) { return writeFile(s + "/images/homepage.png", "not a picture\n"); },
+         "error", "images/homepage.png", "", "is not a picture in a format the launcher reads"},
+        {"picture is a directory",
+         [](const QString &s) {
+             return QFile::remove(s + "/images/purchase.png") &&
+                    QDir().mkdir(s + "/images/purchase.png");
+         },
+         "error", "images/purchase.png", "", "is a directory"},
+        {"picture over the launcher's limits",
+         [](const QString &s) {
+             return writeFile(s + "/images/suite_icon.png", pngDeclaring(9000, 9000));
+         },
+         "error", "images/suite_icon.png", "", "is 9000 x 9000 pixels; the launcher refuses"},
+        {"background of another size",
+         [](const QString &s) { return picture(s, "background", QSize(344, 419)); }, "warning",
+         "images/background.png", "",
+         "is 344 x 419; the window is 688 x 419 and stretches it to fit, to 200.0% of its width "
+         "and 100.0% of its height"},
+        {"icon not square",
+         [](const QString &s) { return picture(s, "suite_icon", QSize(64, 32)); }, "warning",
+         "images/suite_icon.png", "", "is 64 x 32, not square"},
+        {"state picture of another size",
+         [](const QString &s) {
+             return picture(s, "purchase_down", pictureSize(s, "purchase") + QSize(10, 0));
+         },
+         "warning", "images/purchase_down.png", "", "the button keeps the size of purchase.png"},
+        {"@2x picture not twice its 1x picture",
+         [](const QString &s) {
+             return picture(s, "button_on@2x", pictureSize(s, "button_on") * 3);
+         },
+         "warning", "images/button_on@2x.png", "", "not twice button_on.png"},
+        {"@2x picture of another shape",
+         [](const QString &s) { return picture(s, "homepage@2x", QSize(40, 40)); }, "warning",
+         "images/homepage@2x.png", "", "not the shape of homepage.png"},
+        // Bundles.
+        {"bundle missing",
+         [](const QString &s) { return QDir(s + "/Film Kit.app").removeRecursively(); }, "error",
+         "Film Kit.app", "",
+         "the Video button opens this bundle, named by VideoName: it is missing"},
+        {"bundle not a directory",
+         [](const QString &s) {
+             return QDir(s + "/Disc Kit.app").removeRecursively() &&
+                    writeFile(s + "/Disc Kit.app", "x");
+         },
+         "error", "Disc Kit.app", "", "it is not a directory"},
+        {"bundle's Info.plist unreadable",
+         [](const QString &s) {
+             return writeFile(s + "/Disc Kit.app/Contents/Info.plist", "<plist");
+         },
+         "error", "Disc Kit.app", "",
+         "it cannot be started: Contents/Info.plist is not a well-formed property list"},
+        {"bundle's executable missing",
+         [](const QString &s) {
+             return QFile::remove(s + "/Film Kit.app/Contents/MacOS/demo-product");
+         },
+         "error", "Film Kit.app", "",
+         "it cannot be started: Contents/MacOS/demo-product is missing"},
+        {"bundle's executable not executable",
+         [](const QString &s) {
+             return QFile::setPermissions(s + "/Film Kit.app/Contents/MacOS/demo-product",
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+         },
+         "error", "Film Kit.app", "", "Contents/MacOS/demo-product cannot be run"},
+    };
+}
+
+} // namespace
+
+class tst_SuiteCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void demoChecksClean();
+    void finding_data();
+    void finding();
+    void exitStatus_data();
+    void exitStatus();
+    void json();
+
+private:
+    QString brokenSuite(const Breakage &breakIt);
+
+    QTemporaryDir m_tmp;
+    int m_count = 0;
+};
+
+void tst_SuiteCheck::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY(QFileInfo(QStringLiteral(DEMO_SUITE_DIR) + "/ProductConfig.xml").isFile());
+}
+
+// A copy of the demo suite's configuration, pictures and bundles, broken.
+QString tst_SuiteCheck::brokenSuite(const Breakage &breakIt)
+{
+    const QString suite = m_tmp.filePath(QString::number(++m_count));
+    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    if (!QDir().mkpath(suite))
+        return QString();
+    for (const QString &e : QDir(demo).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (e == QLatin1String("Launcher") || e.startsWith(QLatin1String("Log.")))
+            continue;
+        if (!copyTree(demo + QLatin1Char('/') + e, suite + QLatin1Char('/') + e))
+            return QString();
+    }
+    return breakIt(suite) ? suite : QString();
+}
+
+void tst_SuiteCheck::demoChecksClean()
+{
+    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    const Run run = suiteCheck({demo});
+    QCOMPARE(run.out, demo + QStringLiteral(": checks clean\n"));
+    QCOMPARE(run.status, 0);
+}
+
+void tst_SuiteCheck::finding_data()
+{
+    QTest::addColumn<int>("row");
+    int i = 0;
+    for (const Row &r : rows())
+        QTest::newRow(r.name) << i++;
+}
+
+// Each breakage gives its line: severity, file and place, and what is wrong.
+void tst_SuiteCheck::finding()
+{
+    QFETCH(int, row);
+    const Row r = rows().at(row);
+    const QString suite = brokenSuite(r.breakIt);
+    QVERIFY2(!suite.isEmpty(), "cannot break the suite");
+    const Run run = suiteCheck({suite});
+    const QString where = QString::fromUtf8(r.file).isEmpty()
+                              ? suite
+                              : suite + QLatin1Char('/') + QString::fromUtf8(r.file);
+    const QString start =
+        QStringLiteral("%1: %2%3: ").arg(QLatin1String(r.severity), where, QLatin1String(r.place));
+    bool found = false;
+    for (const QString &line : run.out.split(QLatin1Char('\n')))
+        found = found || (line.startsWith(start) && line.contains(QString::fromUtf8(r.text)));
+    QVERIFY2(found, qPrintable(QStringLiteral("no line starting \"%1\" and saying \"%2\" in:\n%3")
+                                   .arg(start, QString::fromUtf8(r.text), run.out)));
+    QCOMPARE(run.status, QLatin1String(r.severity) == QLatin1String("error") ||
+                                 run.out.startsWith(QLatin1String("error:"))
+                             ? 1
+                             : 0);
+}
+
+void tst_SuiteCheck::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    QTest::newRow("clean suite") << QStringList{demo} << 0;
+    QTest::newRow("suite with an error") << QStringList{demo + "/images"} << 1;
+    QTest::newRow("no folder") << QStringList{} << 2;
+    QTest::newRow("two folders") << QStringList{demo, demo} << 2;
+    QTest::newRow("unknown option") << QStringList{"--colour", demo} << 2;
+    QTest::newRow("folder missing") << QStringList{demo + "/no such folder"} << 2;
+    QTest::newRow("folder is a file") << QStringList{demo + "/ProductConfig.xml"} << 2;
+    QTest::newRow("--scale without --render") << QStringList{"--scale", "2", demo} << 2;
+    QTest::newRow("--render without a folder") << QStringList{"--render"} << 2;
+}
+
+void tst_SuiteCheck::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    const Run run = suiteCheck(arguments);
+    QCOMPARE(run.status, status);
+    if (status == 2)
+        QVERIFY2(run.err.contains(QLatin1String("suite-check")), qPrintable(run.err));
+}
+
+// The same findings as the text, for scripts.
+void tst_SuiteCheck::json()
+{
+    const QString suite = brokenSuite([](const QString &s) {
+        return setKey(s, "AID", "abcdefghijklmnopqrstuvw") && setKey(s, "ProductName", "");
+    });
+    QVERIFY(!suite.isEmpty());
+    const Run text = suiteCheck({suite});
+    const Run json = suiteCheck({QStringLiteral("--json"), suite});
+    QCOMPARE(json.status, 1);
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray findings = root.value(QStringLiteral("findings")).toArray();
+    QStringList lines;
+    for (const QJsonValue &v : findings) {
+        const QJsonObject f = v.toObject();
+        QString where = suite + QLatin1Char('/') + f.value(QStringLiteral("file")).toString();
+        if (f.contains(QStringLiteral("line")))
+            where += QStringLiteral(":%1:%2")
+                         .arg(f.value(QStringLiteral("line")).toInt())
+                         .arg(f.value(QStringLiteral("column")).toInt());
+        lines << f.value(QStringLiteral("severity")).toString() + QStringLiteral(": ") + where +
+                     QStringLiteral(": ") + f.value(QStringLiteral("message")).toString();
+    }
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
+             text.out.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n'));
+    QCOMPARE(root.value(QStringLiteral("errors")).toInt(), 1);
+    QCOMPARE(root.value(QStringLiteral("warnings")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_SuiteCheck)
+#include "tst_suitecheck.moc"

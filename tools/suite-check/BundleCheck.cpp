@@ -1,0 +1,53 @@
+#include "BundleCheck.h"
+
+#include "AppBundle.h"
+#include "Findings.h"
+#include "LauncherView.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+void BundleCheck::run(const QByteArray &folder, const LauncherView &view, Findings &findings)
+{
+    check(folder, view.dvdBundle(), "DVDName", "DVD", findings);
+    check(folder, view.videoBundle(), "VideoName", "Video", findings);
+}
+
+void BundleCheck::check(const QByteArray &folder, const QByteArray &bundle, const char *key,
+                        const char *button, Findings &findings)
+{
+    if (bundle.isEmpty())
+        return; // the configuration check reports the empty name
+    // The launcher's path starts with its own copy of the folder's path.
+    const int slash = int(bundle.lastIndexOf('/'));
+    const QString file = QString::fromUtf8(bundle.mid(slash + 1));
+    const QByteArray path = folder + bundle.mid(slash);
+    const QString intro = QStringLiteral("the %1 button opens this bundle, named by %2: ")
+                              .arg(QLatin1String(button), QLatin1String(key));
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) {
+        const int err = errno;
+        findings.add(Findings::Error, file,
+                     intro + (err == ENOENT ? QStringLiteral("it is missing")
+                                            : QString::fromLocal8Bit(std::strerror(err))));
+        return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        findings.add(Findings::Error, file, intro + QStringLiteral("it is not a directory"));
+        return;
+    }
+    // What the opener starts in it: the same reading as suite-open's.
+    std::string executable;
+    std::string message;
+    if (AppBundle::executable(path.toStdString(), executable, message))
+        return;
+    const std::string prefix = "cannot start " + AppBundle::quoted(path.toStdString()) + ": ";
+    if (message.compare(0, prefix.size(), prefix) == 0)
+        message.erase(0, prefix.size());
+    findings.add(Findings::Error, file,
+                 intro + QStringLiteral("it cannot be started: ") +
+                     QString::fromStdString(message));
+}

@@ -1,0 +1,43 @@
+#ifndef LAUNCHERVIEW_H
+#define LAUNCHERVIEW_H
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class MainWindow;
+class QImageButton;
+
+// The launcher's real window, made for a suite folder as the launcher makes
+// it at start-up, for checks to measure and for pictures to be taken of it.
+// Needs a QApplication.
+class LauncherView
+{
+public:
+    // folder: the suite folder's path, UTF-8, as the launcher would find it.
+    explicit LauncherView(const QByteArray &folder);
+    ~LauncherView();
+    LauncherView(const LauncherView &) = delete;
+    LauncherView &operator=(const LauncherView &) = delete;
+
+    MainWindow &window() { return *m_window; }
+
+    // What the buttons hand the opener (empty: the button does nothing).
+    QString homePage() const;
+    QString orderPage() const;
+    QByteArray dvdBundle() const;
+    QByteArray videoBundle() const;
+
+    // The mouse entering or leaving a button, as the window system reports it.
+    static void enter(QImageButton *button);
+    static void leave(QImageButton *button);
+    // Where a button draws its caption, from its top-left corner.
+    static QPoint textOffset(const QImageButton *button);
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+};
+
+#endif // LAUNCHERVIEW_H

@@ -1,0 +1,28 @@
+#ifndef PICTURECHECK_H
+#define PICTURECHECK_H
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class Findings;
+
+// Checks the twelve pictures under images/: that the launcher can read each
+// one, and that their sizes fit where the window draws them.
+class PictureCheck
+{
+public:
+    // The pictures' names without ".png", as under images/.
+    static QStringList names();
+
+    static void run(const QByteArray &folder, const QSize &windowSize, Findings &findings);
+
+private:
+    // The picture's size, or an invalid size when the launcher cannot show it
+    // (and a finding says why).
+    static QSize check(const QByteArray &path, const QString &file, const char *withoutIt,
+                       bool needed, Findings &findings);
+};
+
+#endif // PICTURECHECK_H
