@@ -522,8 +522,11 @@ void tst_MainWindow::buttonCaptions()
                                                                 : QStringLiteral("button");
     const StatePicture *picture = statePicture(pressed ? stem + "_down" : stem);
     QVERIFY(picture);
-    QPixmap reference(grabbed.size());
+    // At the widget's resolution, so that the font comes out at the same size.
+    QImage reference(grabbed.size(), QImage::Format_RGB32);
     reference.setDevicePixelRatio(grabbed.devicePixelRatio());
+    reference.setDotsPerMeterX(qRound(b->logicalDpiX() / 0.0254));
+    reference.setDotsPerMeterY(qRound(b->logicalDpiY() / 0.0254));
     {
         QPainter painter(&reference);
         painter.fillRect(QRect(QPoint(0, 0), picture->size), QColor(picture->colour));
@@ -535,7 +538,7 @@ void tst_MainWindow::buttonCaptions()
     }
 
     const QImage got = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage want = reference.toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage want = reference;
     QCOMPARE(got.size(), want.size());
     int differ = 0;
     QString first;
