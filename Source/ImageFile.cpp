@@ -154,6 +154,12 @@ void ImageFile::prefetch(const QString &path)
     }
 }
 
+void ImageFile::waitForPrefetch() const
+{
+    if (m_prefetched.valid())
+        m_prefetched.wait();
+}
+
 QImage ImageFile::load(const QString &path)
 {
     if (m_prefetched.valid()) {

@@ -35,6 +35,9 @@ public:
     // Reads and decodes the file on another thread meanwhile; the next load()
     // waits for it and decodes again only if the file has changed since.
     void prefetch(const QString &path);
+    // Blocks until a prefetch under way has read and decoded its file; lets
+    // a test change the file only after that.
+    void waitForPrefetch() const;
 
 private:
     struct Decoded

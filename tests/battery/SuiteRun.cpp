@@ -21,7 +21,7 @@ namespace suiterun {
 
 namespace {
 
-QByteArray goodConfig()
+QByteArray goodConfig(const QString &title)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<ProductConfig>\n"
@@ -38,7 +38,7 @@ QByteArray goodConfig()
            "  <VideoFeatureName>Edit video</VideoFeatureName>\n"
            "  <VideoDescription>Cut, join and convert video files.</VideoDescription>\n"
            "  <Title>" +
-           goodTitle().toUtf8() +
+           title.toUtf8() +
            "</Title>\n"
            "</ProductConfig>\n";
 }
@@ -155,7 +155,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
            file.write(bytes) == bytes.size() && file.flush();
 }
 
-bool layOutGoodSuite(const QString &dir, QString *pWhy)
+bool layOutGoodSuite(const QString &dir, QString *pWhy, const QString &title)
 {
     const auto fail = [&](const QString &why) {
         if (pWhy)
@@ -168,7 +168,7 @@ bool layOutGoodSuite(const QString &dir, QString *pWhy)
     if (!QFile::copy(QStringLiteral(LAUNCHER_PATH), dir + QStringLiteral("/Launcher")) ||
         !QFile::copy(log, dir + QLatin1Char('/') + QFileInfo(log).fileName()))
         return fail(QStringLiteral("cannot copy the launcher into ") + dir);
-    if (!writeFile(dir + QStringLiteral("/ProductConfig.xml"), goodConfig()))
+    if (!writeFile(dir + QStringLiteral("/ProductConfig.xml"), goodConfig(title)))
         return fail(QStringLiteral("cannot write the configuration"));
     for (const QString &name : pictureNames()) {
         if (!writeFile(dir + QStringLiteral("/images/") + name + QStringLiteral(".png"),
@@ -304,8 +304,17 @@ bool LauncherRun::waitForWindows(int timeoutMs, QStringList *pWindows, QString *
         search.waitForFinished(10000);
     }
     if (why.isEmpty()) {
-        // Let a second window (a message box, say) show up too before counting.
-        QThread::msleep(500);
+        // A second window (a message box, say) made during start-up is there
+        // once the launcher answers from its event loop; a short quiet period
+        // more for one that comes just after.
+        const QStringList found = QString::fromLatin1(search.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        XWindowCloser x(m_display);
+        if (found.isEmpty() || !x.ping(found.first().toULong(), timeoutMs))
+            why = QStringLiteral("the launcher did not answer from its event loop");
+        QThread::msleep(200);
+    }
+    if (why.isEmpty()) {
         QByteArray out;
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),

@@ -31,7 +31,7 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Lays out a complete, working suite folder in dir (made if missing): the
 // launcher and its library, ProductConfig.xml and every picture.
-bool layOutGoodSuite(const QString &dir, QString *pWhy);
+bool layOutGoodSuite(const QString &dir, QString *pWhy, const QString &title = goodTitle());
 
 // Copies a folder tree (files, directories, symbolic links as links).
 bool copyTree(const QString &from, const QString &to, QString *pWhy);

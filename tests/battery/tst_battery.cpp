@@ -73,12 +73,13 @@ enum Shows
 enum Start
 {
     Absolute,    // /path/to/suite/Launcher
-    DotRelative, // ./Launcher, from inside the folder
+    DotRelative, // ./Launcher, from a second suite folder whose Launcher links to the first's
     SubRelative, // suite/Launcher, from the folder's parent
     LinkToLauncher,
     LinkToFolder,
     BareName, // Launcher, found on the search path
-    Argv0,    // the launcher's path, with the bytes of the argv0 column as first argument
+    Argv0,    // the launcher's path, with the bytes of the argv0 column as first argument,
+              // from a second suite folder
 };
 
 enum Place
@@ -119,6 +120,13 @@ QByteArray hugeInOtherFormat(int which)
                QByteArray::fromHex("36000000") + info + QByteArray(64, '\x10');
     }
     }
+}
+
+// The title of the second, complete suite folder that the rows starting
+// ./Launcher or setting the first argument run from: the working directory.
+QString workingDirTitle()
+{
+    return QString::fromUtf8("Arbeitsordner \xe2\x80\x94 zweite Suite \xe2\x9c\x93");
 }
 
 QByteArray configWith(const QList<QPair<QByteArray, QByteArray>> &values)
@@ -420,6 +428,7 @@ void tst_Battery::hostileSuite_data()
 
     const QString utf8 = QStringLiteral("C.UTF-8");
     const QString good = goodTitle();
+    const QString cwd = workingDirTitle();
     const QString none;
     // An empty title shows as the program's name: Qt's fallback.
     const QString untitled = QStringLiteral("Launcher");
@@ -468,9 +477,9 @@ void tst_Battery::hostileSuite_data()
     row("suite folder path over 511 bytes, ./Launcher", Good, untitled, LongPath, DotRelative);
     row("spaces and non-ASCII, UTF-8 locale", Good, good, NonAscii);
     row("spaces and non-ASCII, no locale", Good, good, NonAscii, Absolute, none);
-    row("spaces and non-ASCII, no locale, ./Launcher", Good, good, NonAscii, DotRelative, none);
+    row("spaces and non-ASCII, no locale, ./Launcher", Good, cwd, NonAscii, DotRelative, none);
     row("spaces and non-ASCII, no locale, bare name", Good, good, NonAscii, BareName, none);
-    row("started as ./Launcher", Good, good, Plain, DotRelative);
+    row("started as ./Launcher", Good, cwd, Plain, DotRelative);
     row("started as suite/Launcher", Good, good, Plain, SubRelative);
     row("started as suite/Launcher, non-ASCII", Good, good, NonAscii, SubRelative);
     // The directory part of the link's path is the application directory.
@@ -483,7 +492,8 @@ void tst_Battery::hostileSuite_data()
     argv0Row("first argument over 511 bytes", "/" + QByteArray(600, 'x') + "/Launcher", good);
     argv0Row("first argument names a missing directory", "/nonexistent/dir/Launcher", untitled);
     argv0Row("first argument not UTF-8", "\xff\xfe\xc3/Launcher", untitled);
-    argv0Row("first argument only a dot", ".", good);
+    argv0Row("first argument only a dot", ".", cwd);
+    argv0Row("first argument ../x/Launcher", "../x/Launcher", cwd);
     // Pictures for screens of high density, used only there and only when good.
     denseRow("ratio 2, no @2x pictures", Good, 2, Shows1x);
     denseRow("ratio 2, @2x pictures", DenseGood, 2, Shows2x);
@@ -529,6 +539,18 @@ void tst_Battery::hostileSuite()
     QVERIFY2(::spoil(Spoil(spoil), suite), "cannot break the folder");
     if (place == LongPath)
         QVERIFY(QFile::encodeName(suite).size() > 600);
+    // Rows that run from a working directory run from a second complete suite
+    // folder with a title of its own: the title shows which folder was used.
+    const QString other = suite + QStringLiteral(" (working directory)");
+    if (start == DotRelative || start == Argv0) {
+        QVERIFY2(layOutGoodSuite(other, &why, workingDirTitle()), qPrintable(why));
+        if (start == DotRelative) {
+            // ./Launcher runs the first folder's launcher from the second.
+            QVERIFY(QFile::remove(other + QStringLiteral("/Launcher")));
+            QVERIFY(QFile::link(suite + QStringLiteral("/Launcher"),
+                                other + QStringLiteral("/Launcher")));
+        }
+    }
 
     QProcessEnvironment env = launcherEnvironment(m_xvfb.display(), lang);
     if (ratio != 1)
@@ -541,7 +563,7 @@ void tst_Battery::hostileSuite()
         break;
     case DotRelative:
         program = QStringLiteral("./Launcher");
-        workingDir = suite;
+        workingDir = other;
         break;
     case SubRelative:
         program = name + QStringLiteral("/Launcher");
@@ -568,7 +590,7 @@ void tst_Battery::hostileSuite()
         arguments =
             QStringList{suite + QStringLiteral("/Launcher"),
                         argv0.isNull() ? QStringLiteral("-") : QString::fromLatin1(argv0.toHex())};
-        workingDir = suite;
+        workingDir = other;
         break;
     }
 

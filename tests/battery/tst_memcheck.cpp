@@ -1,14 +1,20 @@
 // The launcher under Valgrind's memcheck, from start to a clean close on a
 // complete suite (the demo suite when the build made one), and on one whose
-// pictures are of kinds that Qt's own decoders get wrong: memcheck must find
-// no error, and no leak that the launcher itself made. Suppressions in
-// tests/valgrind.supp name third-party libraries only.
+// pictures are of kinds that Qt's own decoders get wrong, with the pointer over
+// each product button, and a press and a click on the Homepage button that a
+// stand-in opener records: memcheck must find no error, and no leak that the
+// launcher itself made. Suppressions in tests/valgrind.supp name third-party
+// libraries only.
 
 #include "SuiteRun.h"
 #include "TestPng.h"
 #include "XDisplay.h"
 
 #include <QtTest>
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QThread>
 
 #include <cstdio>
 
@@ -20,6 +26,25 @@ namespace {
 const int kWaitMs = 600000;
 const int kMemcheckErrorStatus = 99;
 
+bool xdotool(const QString &display, const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The middle of a button that the form places at `pos`, as big as its picture.
+QPoint middle(const QString &suite, const char *picture, QPoint pos)
+{
+    const QSize size =
+        QImage(suite + QStringLiteral("/images/") + QLatin1String(picture) + QStringLiteral(".png"))
+            .size();
+    return pos + QPoint(size.width() / 2, size.height() / 2);
+}
+
 } // namespace
 
 class tst_Memcheck : public QObject
@@ -28,8 +53,8 @@ class tst_Memcheck : public QObject
 
 private slots:
     void initTestCase();
-    void startAndClose_data();
-    void startAndClose();
+    void startUseAndClose_data();
+    void startUseAndClose();
 
 private:
     XvfbServer m_xvfb;
@@ -43,7 +68,7 @@ void tst_Memcheck::initTestCase()
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
 }
 
-void tst_Memcheck::startAndClose_data()
+void tst_Memcheck::startUseAndClose_data()
 {
     QTest::addColumn<bool>("rgb16Keyed");
 
@@ -52,7 +77,7 @@ void tst_Memcheck::startAndClose_data()
     QTest::newRow("16-bit RGB pictures with a transparent colour") << true;
 }
 
-void tst_Memcheck::startAndClose()
+void tst_Memcheck::startUseAndClose()
 {
     QFETCH(bool, rgb16Keyed);
 
@@ -84,14 +109,47 @@ void tst_Memcheck::startAndClose()
         QStringLiteral("--suppressions=") + QStringLiteral(VALGRIND_SUPPRESSIONS),
         QStringLiteral("--log-file=") + log, suite + QStringLiteral("/Launcher")};
 
+    // A stand-in opener first on the search path: records its arguments.
+    const QString bin = m_tmp.filePath(QStringLiteral("bin"));
+    const QString record = suite + QStringLiteral(".opened");
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeFile(bin + QStringLiteral("/suite-open"),
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$MEMCHECK_OPEN_RECORD\"\n"));
+    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/suite-open"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = launcherEnvironment(m_xvfb.display(), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("MEMCHECK_OPEN_RECORD"), record);
+
     LauncherRun run(m_xvfb.display());
-    QVERIFY2(run.start(QStringLiteral("valgrind"), arguments, suite,
-                       launcherEnvironment(m_xvfb.display(), QStringLiteral("C.UTF-8")), kWaitMs,
-                       &why),
+    QVERIFY2(run.start(QStringLiteral("valgrind"), arguments, suite, env, kWaitMs, &why),
              qPrintable(why));
     QStringList windows;
     QVERIFY2(run.waitForWindows(kWaitMs, &windows, &why), qPrintable(why));
-    QVERIFY2(run.closeAndWait(windows.first(), kWaitMs, &why), qPrintable(why));
+
+    // Hover over both product buttons, then press and click Homepage.
+    const QString window = windows.first();
+    const QString display = m_xvfb.display();
+    const auto moveTo = [&](const QPoint &p) {
+        return xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                 QStringLiteral("--window"), window, QString::number(p.x()),
+                                 QString::number(p.y())});
+    };
+    QVERIFY(moveTo(middle(suite, "button", QPoint(0, 210))));
+    QVERIFY(moveTo(middle(suite, "button", QPoint(0, 110))));
+    QVERIFY(moveTo(middle(suite, "homepage", QPoint(549, 7))));
+    QVERIFY(xdotool(display, {QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QVERIFY(xdotool(display, {QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // The opener ran once the launcher had handled the click.
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!QFileInfo::exists(record) && !deadline.hasExpired())
+        QThread::msleep(100);
+    QVERIFY2(QFileInfo::exists(record), "the click did not reach the opener");
+    QVERIFY(moveTo(QPoint(250, 330)));
+    QVERIFY2(run.closeAndWait(window, kWaitMs, &why), qPrintable(why));
+    QFile opened(record);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll().count('\n'), 1);
 
     QFile report(log);
     QVERIFY(report.open(QIODevice::ReadOnly));

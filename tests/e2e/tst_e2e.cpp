@@ -88,6 +88,7 @@ private:
     QProcess m_launcher;
     std::unique_ptr<WindowGrabber> m_grabber;
     XWindowCloser::WindowId m_window = 0;
+    QPoint m_hoverProbe{-1, -1};
 };
 
 QImage tst_E2E::picture(const char *name) const
@@ -169,6 +170,23 @@ void tst_E2E::initTestCase()
     opener.close();
     QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
     m_record = m_tmp.filePath(QStringLiteral("opened"));
+
+    // A point where button.png and button_on.png differ, to see which one a
+    // product button shows.
+    const QImage normal = picture("button");
+    const QImage hover = picture("button_on");
+    for (int y = 0; y < normal.height() && m_hoverProbe.x() < 0; ++y)
+        for (int x = 0; x < qMin(normal.width(), kButtons[3].textOffset.x() - 4); ++x)
+            if (qAlpha(normal.pixel(x, y)) == 255 && qAlpha(hover.pixel(x, y)) == 255 &&
+                !sameRgb(normal.pixel(x, y), hover.pixel(x, y))) {
+                m_hoverProbe = QPoint(x, y);
+                break;
+            }
+    QVERIFY2(m_hoverProbe.x() >= 0, "button.png and button_on.png look the same");
+
+    // The launcher withholds from the programs it starts only the GL setting
+    // it made itself: the test makes sure it is the one to make it.
+    qunsetenv("QT_XCB_GL_INTEGRATION");
 
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
@@ -289,16 +307,7 @@ void tst_E2E::hoverShowsProductTexts()
     const ButtonPlace &video = kButtons[3];
     const QImage normal = picture("button");
     const QImage hover = picture("button_on");
-    // A point where the two pictures differ, to see which one a button shows.
-    QPoint probe(-1, -1);
-    for (int y = 0; y < normal.height() && probe.x() < 0; ++y)
-        for (int x = 0; x < qMin(normal.width(), video.textOffset.x() - 4); ++x)
-            if (qAlpha(normal.pixel(x, y)) == 255 && qAlpha(hover.pixel(x, y)) == 255 &&
-                !sameRgb(normal.pixel(x, y), hover.pixel(x, y))) {
-                probe = QPoint(x, y);
-                break;
-            }
-    QVERIFY2(probe.x() >= 0, "button.png and button_on.png look the same");
+    const QPoint probe = m_hoverProbe;
     const auto shows = [&](const QImage &shot, const ButtonPlace &b, const QImage &pic) {
         return sameRgb(shot.pixel(b.pos + probe), pic.pixel(probe));
     };
@@ -332,18 +341,12 @@ void tst_E2E::clickHandsOpenerOneArgument_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("argument");
 
-    const QString aid = readValue(m_config, QStringLiteral("AID"));
-    const QString order =
-        aid.isEmpty()
-            ? readValue(m_config, QStringLiteral("Order"))
-            : readValue(m_config, QStringLiteral("RegnowURL")).replace(QStringLiteral("%s"), aid);
-    QTest::newRow("Purchase") << 0 << order.toUtf8();
-    QTest::newRow("Homepage") << 1 << readValue(m_config, QStringLiteral("HomePage")).toUtf8();
-    QTest::newRow("DVD")
-        << 2 << (m_suite + "/" + readValue(m_config, QStringLiteral("DVDName")) + ".app").toUtf8();
-    QTest::newRow("Video")
-        << 3
-        << (m_suite + "/" + readValue(m_config, QStringLiteral("VideoName")) + ".app").toUtf8();
+    // The demo's order template with its AID put in for "%s".
+    QTest::newRow("Purchase") << 0
+                              << QByteArray("https://shop.example.com/buy?item=1042&aid=demo-7731");
+    QTest::newRow("Homepage") << 1 << QByteArray("https://www.example.com/lumen-studio/");
+    QTest::newRow("DVD") << 2 << (m_suite + "/Disc Kit.app").toUtf8();
+    QTest::newRow("Video") << 3 << (m_suite + "/Film Kit.app").toUtf8();
 }
 
 void tst_E2E::clickHandsOpenerOneArgument()
@@ -365,8 +368,17 @@ void tst_E2E::clickHandsOpenerOneArgument()
         if (file.open(QIODevice::ReadOnly))
             recorded = file.readAll();
     }
-    // Long enough for a second, unwanted start to show.
-    QThread::msleep(300);
+    // The launcher is back in its event loop once it shows a product
+    // button's hover picture: a second start from this click would have
+    // happened by then. A short quiet period more for anything later.
+    const ButtonPlace &other = kButtons[button == 3 ? 2 : 3];
+    const QImage hover = picture("button_on");
+    QVERIFY(movePointer(buttonRect(other).center()));
+    QVERIFY2(!grabWhen([&](const QImage &shot) {
+                  return sameRgb(shot.pixel(other.pos + m_hoverProbe), hover.pixel(m_hoverProbe));
+              }).isNull(),
+             "the launcher did not come back to its event loop");
+    QThread::msleep(200);
     QFile file(m_record);
     if (file.open(QIODevice::ReadOnly))
         recorded = file.readAll();

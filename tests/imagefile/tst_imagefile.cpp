@@ -1,7 +1,6 @@
 #include "ImageFile.h"
 #include "TestPng.h"
 
-#include <QThread>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -129,8 +128,8 @@ void tst_ImageFile::loadShowsFileAsItIsAfterPrefetch()
 
     ImageFile file;
     file.prefetch(path);
-    // Long enough for the other thread to have read and decoded the first file.
-    QThread::msleep(100);
+    // The other thread has read and decoded the first file before it changes.
+    file.waitForPrefetch();
     QVERIFY(putFile(path, atLoad));
     if (!atLoad.isNull())
         QVERIFY(setStamp(path, stamp));

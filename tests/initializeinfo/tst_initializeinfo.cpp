@@ -1,8 +1,8 @@
 #include "Log.h"
 #include "MainWindow.h"
 
-#include <QEnterEvent>
 #include <QDir>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -26,6 +26,7 @@ private slots:
     void descriptionsInLabel_data();
     void descriptionsInLabel();
     void longDescriptionsFitLabel();
+    void breaksAtDescriptionLabelWidth();
     void withoutConfiguration_data();
     void withoutConfiguration();
 
@@ -160,6 +161,9 @@ void tst_InitializeInfo::valueReachesItsPlace_data()
     QTest::newRow("three-byte characters cut at 511 bytes")
         << QStringList{"Title", QString(200, QChar(0x4e2d))} << "windowTitle"
         << QString(170, QChar(0x4e2d));
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("four-byte characters cut at 511 bytes")
+        << QStringList{"DVDFeatureName", smiley.repeated(200)} << "title" << smiley.repeated(127);
 }
 
 void tst_InitializeInfo::valueReachesItsPlace()
@@ -272,6 +276,44 @@ void tst_InitializeInfo::longDescriptionsFitLabel()
             QVERIFY2(width <= w, qPrintable(line));
         }
     }
+}
+
+// Letters whose advances add up to exactly `width` in `metrics`, each at
+// least 3 pixels wide; empty if none do.
+static QString lettersOfWidth(const QFontMetrics &metrics, int width)
+{
+    const QString letters = QStringLiteral("abcdefghkmnopqrsuvwxyzABCDEFGHKMNOPQRSUVWXYZ");
+    QVector<int> from(width + 1, -1); // the letter that reaches each sum first
+    from[0] = 0;
+    for (int sum = 1; sum <= width; ++sum) {
+        for (int k = 0; k < letters.size() && from[sum] < 0; ++k) {
+            const int a = metrics.horizontalAdvance(letters.at(k));
+            if (a >= 3 && a <= sum && from[sum - a] >= 0)
+                from[sum] = k;
+        }
+    }
+    if (from[width] < 0)
+        return QString();
+    QString out;
+    for (int sum = width; sum > 0;) {
+        const QChar c = letters.at(from[sum]);
+        out.prepend(c);
+        sum -= metrics.horizontalAdvance(c);
+    }
+    return out;
+}
+
+// The descriptions break at the description label's own width, 325 pixels:
+// the first line fills exactly 325, and the second would fit at 326.
+void tst_InitializeInfo::breaksAtDescriptionLabelWidth()
+{
+    const QFontMetrics metrics(start()->label_des->font());
+    const QString first = lettersOfWidth(metrics, 325);
+    const QString second = lettersOfWidth(metrics, 326);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    writeConfig({"DVDDescription", first + second});
+    const auto window = start();
+    QCOMPARE(window->label_des->text(), first + "\n" + second.chopped(1) + "\n" + second.right(1));
 }
 
 void tst_InitializeInfo::withoutConfiguration_data()

@@ -97,6 +97,10 @@ void tst_InsertNLine::breaks_data()
                                       << "aaa.aa" << 0 << "aaa\n.aaa";
     QTest::newRow("overflowing space") << "aaa aaa aaa"
                                        << "aaa aaa" << 0 << "aaa\n aaa\n aaa";
+    // A line feed in the text does not start the count again: "bb c" would
+    // fit on a line of its own.
+    QTest::newRow("line feed keeps the width") << "aa\nbb cc"
+                                               << "aa\nbb c" << -1 << "aa\nbb\n cc";
     // Counted from the ".", ".bbbb bb" fits exactly; counting the digit, or
     // carrying the width over, would break it.
     QTest::newRow("restart after numbered item") << "aa 1.bbbb bb"

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <QPainter>
+#include <QScopeGuard>
 #include <csignal>
 #include <memory>
 #include <sys/inotify.h>
@@ -115,6 +117,59 @@ bool isRunning(pid_t pid)
 // One call of the opener: its arguments.
 using Call = QList<QByteArray>;
 
+// The button pictures, each file in a colour of its own, so that a pixel
+// names the file it came from.
+struct StatePicture
+{
+    const char *name;
+    QSize size;
+    QRgb colour;
+};
+const StatePicture kStatePictures[] = {
+    {"homepage", {110, 36}, qRgb(250, 200, 200)},
+    {"homepage_down", {110, 36}, qRgb(200, 250, 200)},
+    {"homepage_on", {110, 36}, qRgb(200, 200, 250)},
+    {"purchase", {104, 34}, qRgb(250, 250, 190)},
+    {"purchase_down", {104, 34}, qRgb(190, 250, 250)},
+    {"purchase_on", {104, 34}, qRgb(250, 190, 250)},
+    {"button", {240, 72}, qRgb(230, 160, 120)},
+    {"button_down", {240, 72}, qRgb(120, 230, 160)},
+    {"button_on", {240, 72}, qRgb(160, 120, 230)},
+    {"button_dis", {240, 72}, qRgb(170, 170, 170)},
+};
+
+const StatePicture *statePicture(const QString &name)
+{
+    for (const StatePicture &p : kStatePictures) {
+        if (name == QLatin1String(p.name))
+            return &p;
+    }
+    return nullptr;
+}
+
+QString pictureOfColour(QRgb colour)
+{
+    for (const StatePicture &p : kStatePictures) {
+        if ((colour | 0xff000000) == p.colour)
+            return QLatin1String(p.name);
+    }
+    return colourName(colour);
+}
+
+// Puts a button into a state as the user would: "pressed" held down, "hover"
+// with the pointer over it, "disabled".
+void enterState(QAbstractButton *button, const QString &state)
+{
+    if (state == QLatin1String("pressed")) {
+        button->setDown(true);
+    } else if (state == QLatin1String("hover")) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(button, &enter);
+    } else if (state == QLatin1String("disabled")) {
+        button->setEnabled(false);
+    }
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -129,12 +184,18 @@ private slots:
     void translucentPicturesBlend();
     void replacedPictureShowsAtNextRepaint_data();
     void replacedPictureShowsAtNextRepaint();
+    void buttonStatePictures_data();
+    void buttonStatePictures();
+    void buttonCaptions_data();
+    void buttonCaptions();
     void launchSlots_data();
     void launchSlots();
     void bundlePathCutsLongFolder();
 #ifdef SUITE_OPEN_PATH
     void homePageWithForegroundBrowserKeepsWindowResponsive();
 #endif
+    void failingOpenerLeavesWindowUp_data();
+    void failingOpenerLeavesWindowUp();
     void qtMetacast_data();
     void qtMetacast();
     void qtMetacallRunsSlots_data();
@@ -144,6 +205,7 @@ private slots:
 
 private:
     QString makeSuite(const QString &folder);
+    QString makeButtonSuite();
     void writeConfig(const QString &suite, const QStringList &keysAndValues);
     std::unique_ptr<MainWindow> openWindow(const QString &suite);
     QImage render(MainWindow &w);
@@ -181,6 +243,19 @@ QString tst_MainWindow::makeSuite(const QString &folder)
 {
     const QString suite = m_tmp.filePath(QString::number(++m_suiteCount) + "/" + folder);
     QDir().mkpath(suite + "/images");
+    return suite;
+}
+
+// A suite with every button picture and the product names "Disc" and "Film".
+QString tst_MainWindow::makeButtonSuite()
+{
+    const QString suite = makeSuite(QStringLiteral("buttons"));
+    for (const StatePicture &p : kStatePictures) {
+        if (!writeFile(suite + "/images/" + p.name + ".png",
+                       encode(solid(p.size.width(), p.size.height(), p.colour))))
+            return QString();
+    }
+    writeConfig(suite, {"DVDName", "Disc", "VideoName", "Film"});
     return suite;
 }
 
@@ -376,7 +451,7 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
     if (paintedBefore)
         QCOMPARE(render(*w).pixel(probe), before ? qRgb(255, 0, 0) : plain);
     else
-        QThread::msleep(100); // time to have decoded the first file
+        w->m_background.waitForPrefetch(); // the first file is decoded before it changes
 
     if (after) {
         QVERIFY(writeFile(path, second));
@@ -386,6 +461,140 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
         QVERIFY(QFile::remove(path));
     }
     QCOMPARE(render(*w).pixel(probe), after ? qRgb(0, 0, 255) : plain);
+}
+
+void tst_MainWindow::buttonStatePictures_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("picture");
+
+    const struct
+    {
+        const char *button;
+        const char *stem;
+        const char *disabled; // without a picture of its own: the normal one
+    } buttons[] = {{"pbtnHome", "homepage", "homepage"},
+                   {"pbtnOrder", "purchase", "purchase"},
+                   {"pbtnDVD", "button", "button"},
+                   {"pbtnVideo", "button", "button_dis"}};
+    for (const auto &b : buttons) {
+        const QString stem = QLatin1String(b.stem);
+        QTest::addRow("%s normal", b.button) << b.button << "normal" << stem;
+        QTest::addRow("%s pressed", b.button) << b.button << "pressed" << stem + "_down";
+        QTest::addRow("%s hover", b.button) << b.button << "hover" << stem + "_on";
+        QTest::addRow("%s disabled", b.button) << b.button << "disabled" << QString(b.disabled);
+    }
+}
+
+// Each button of the real window shows the picture of its state, over its
+// whole size.
+void tst_MainWindow::buttonStatePictures()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, state);
+    QFETCH(QString, picture);
+
+    const QString suite = makeButtonSuite();
+    QVERIFY(!suite.isEmpty());
+    auto w = openWindow(suite);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *b = w->findChild<QAbstractButton *>(button);
+    QVERIFY(b);
+    const StatePicture *expected = statePicture(picture);
+    QVERIFY(expected);
+    QCOMPARE(b->size(), expected->size);
+
+    enterState(b, state);
+    const QImage shot = b->grab().toImage();
+    const QPoint probes[] = {{2, 2}, {shot.width() - 3, 2}, {shot.width() - 3, shot.height() - 3}};
+    for (const QPoint &p : probes)
+        QCOMPARE(pictureOfColour(shot.pixel(p)), picture);
+}
+
+void tst_MainWindow::buttonCaptions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("pressed");
+
+    for (const bool pressed : {false, true}) {
+        const char *how = pressed ? "pressed" : "normal";
+        QTest::addRow("Homepage %s", how) << "pbtnHome"
+                                          << "Homepage" << QPoint(40, 14) << pressed;
+        QTest::addRow("Purchase %s", how) << "pbtnOrder"
+                                          << "Purchase" << QPoint(43, 14) << pressed;
+        QTest::addRow("DVD %s", how) << "pbtnDVD"
+                                     << "Disc" << QPoint(45, 27) << pressed;
+        QTest::addRow("Video %s", how) << "pbtnVideo"
+                                       << "Film" << QPoint(45, 27) << pressed;
+    }
+}
+
+// The caption in black, left-aligned at its offset, one pixel further right
+// and down while pressed: the button must look exactly like its picture with
+// the text drawn over it by a plain QPainter.
+void tst_MainWindow::buttonCaptions()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, pressed);
+
+    const QString suite = makeButtonSuite();
+    QVERIFY(!suite.isEmpty());
+    auto w = openWindow(suite);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *b = w->findChild<QAbstractButton *>(button);
+    QVERIFY(b);
+    if (pressed)
+        b->setDown(true);
+    const QPixmap grabbed = b->grab();
+
+    const QString stem = button == QLatin1String("pbtnHome")    ? QStringLiteral("homepage")
+                         : button == QLatin1String("pbtnOrder") ? QStringLiteral("purchase")
+                                                                : QStringLiteral("button");
+    const StatePicture *picture = statePicture(pressed ? stem + "_down" : stem);
+    QVERIFY(picture);
+    // At the widget's resolution, so that the font comes out at the same size.
+    QImage reference(grabbed.size(), QImage::Format_RGB32);
+    reference.setDevicePixelRatio(grabbed.devicePixelRatio());
+    reference.setDotsPerMeterX(qRound(b->logicalDpiX() / 0.0254));
+    reference.setDotsPerMeterY(qRound(b->logicalDpiY() / 0.0254));
+    {
+        QPainter painter(&reference);
+        painter.fillRect(QRect(QPoint(0, 0), picture->size), QColor(picture->colour));
+        painter.setFont(b->font());
+        painter.setPen(Qt::black);
+        const QPoint at = offset + (pressed ? QPoint(1, 1) : QPoint(0, 0));
+        painter.drawText(QRect(at, QPoint(b->width() - 1, b->height() - 1)), Qt::AlignLeft,
+                         caption);
+    }
+
+    const QImage got = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage want = reference;
+    QCOMPARE(got.size(), want.size());
+    int differ = 0;
+    QString first;
+    for (int y = 0; y < got.height(); ++y) {
+        for (int x = 0; x < got.width(); ++x) {
+            if (got.pixel(x, y) != want.pixel(x, y) && differ++ == 0)
+                first = QStringLiteral("(%1,%2): %3 instead of %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(colourName(got.pixel(x, y)), colourName(want.pixel(x, y)));
+        }
+    }
+    QVERIFY2(differ == 0, qPrintable(QString::number(differ) + " pixels differ, first " + first));
+    // The fonts at hand did draw the caption: the comparison covered text.
+    int dark = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            dark += qGray(want.pixel(x, y)) < 100;
+    QVERIFY(dark > 20);
 }
 
 void tst_MainWindow::launchSlots_data()
@@ -452,12 +661,18 @@ void tst_MainWindow::launchSlots()
     if (!config.isEmpty())
         writeConfig(suite, config);
     auto w = openWindow(suite);
+    QElapsedTimer timer;
+    timer.start();
     QVERIFY(QMetaObject::invokeMethod(w.get(), slot.constData(), Qt::DirectConnection));
+    const qint64 elapsed = timer.elapsed();
 
     QList<Call> want;
     if (!expected.isNull())
         want.append(Call{expected.replace('@', suite.toUtf8())});
     QCOMPARE(calls(), want);
+    // The slot returned only after the stand-in opener's pause had run out.
+    if (!expected.isNull())
+        QVERIFY2(elapsed >= 200, qPrintable(QString::number(elapsed) + " ms"));
 }
 
 void tst_MainWindow::bundlePathCutsLongFolder()
@@ -530,6 +745,64 @@ void tst_MainWindow::homePageWithForegroundBrowserKeepsWindowResponsive()
     ::kill(pid, SIGKILL);
 }
 #endif
+
+void tst_MainWindow::failingOpenerLeavesWindowUp_data()
+{
+    QTest::addColumn<QByteArray>("opener"); // null: no suite-open on the search path
+
+    QTest::newRow("suite-open missing") << QByteArray();
+    QTest::newRow("suite-open exits 1") << QByteArray("exit 1\n");
+    QTest::newRow("suite-open killed") << QByteArray("kill -9 $$\n");
+}
+
+// A click whose opener cannot be started or fails: the click returns, the
+// window stays up and repaints, and nothing else appears.
+void tst_MainWindow::failingOpenerLeavesWindowUp()
+{
+    QFETCH(QByteArray, opener);
+
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString bin = m_tmp.filePath("failing-" + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(bin));
+    if (!opener.isNull()) {
+        const QByteArray script = "#!/bin/sh\n"
+                                  "printf '%s\\0' 1 \"$1\" >> '" +
+                                  QFile::encodeName(m_record) + "'\n" + opener;
+        QVERIFY(writeFile(bin + "/suite-open", script));
+        QVERIFY(QFile::setPermissions(bin + "/suite-open",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    // Only the stand-in's folder, so that no other suite-open can be found.
+    qputenv("PATH", QFile::encodeName(bin));
+
+    const QString suite = makeButtonSuite();
+    QVERIFY(!suite.isEmpty());
+    writeConfig(suite, {"HomePage", "https://home.example/"});
+    auto w = openWindow(suite);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(w->pbtnHome, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QVERIFY2(timer.elapsed() < 10000, "the click took too long to return");
+    QCoreApplication::processEvents();
+
+    const QList<Call> want =
+        opener.isNull() ? QList<Call>() : QList<Call>{Call{"https://home.example/"}};
+    QCOMPARE(calls(), want);
+    QVERIFY(w->isVisible());
+    QWidgetList shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible())
+            shown << top;
+    }
+    QCOMPARE(shown, QWidgetList{w.get()});
+    // Still painting: the button shows its normal picture again.
+    const QImage image = render(*w);
+    const QPoint inHome = w->pbtnHome->mapTo(w.get(), QPoint(2, 2));
+    QCOMPARE(pictureOfColour(image.pixel(inHome)), QStringLiteral("homepage"));
+}
 
 void tst_MainWindow::qtMetacast_data()
 {

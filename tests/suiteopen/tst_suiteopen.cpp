@@ -37,8 +37,10 @@ exit "${FAKE_XDG_STATUS:-0}"
 )sh";
 
 // A bundle executable: records pid, the path it was run as, its argument
-// count and its stdin, then lives on for a while as the same process.
+// count and its stdin, then lives on for a while as the same process. What
+// it might write goes to a file of its own, never into the opener's output.
 const char kRecordingProgram[] = R"sh(#!/bin/sh
+exec 2>> "$BUNDLE_RECORD.stderr"
 printf '%s\0' "$$" "$0" "$#" "$(readlink /proc/$$/fd/0)" > "$BUNDLE_RECORD.tmp"
 mv "$BUNDLE_RECORD.tmp" "$BUNDLE_RECORD"
 exec sleep 60
@@ -211,6 +213,7 @@ private:
     QByteArray xdgRecord() const;
     // Waits for the bundle program's record; empty if none came.
     QList<QByteArray> waitForBundleRecord(int timeoutMs) const;
+    QList<pid_t> startedPrograms() const;
 
     QTemporaryDir m_base;
     QString m_fakeBin;
@@ -246,12 +249,12 @@ void tst_SuiteOpen::init()
     QVERIFY(m_work->isValid());
 }
 
-void tst_SuiteOpen::cleanup()
+// Whatever a test started carries this test's record path in its
+// environment: found that way, even a program whose record never came.
+QList<pid_t> tst_SuiteOpen::startedPrograms() const
 {
-    // Whatever a test started carries this test's record path in its
-    // environment: found that way, even a program whose record never came is
-    // ended.
     const QByteArray marker = "BUNDLE_RECORD=" + QFile::encodeName(work("bundle.record")) + '\0';
+    QList<pid_t> out;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool isPid = false;
@@ -263,8 +266,15 @@ void tst_SuiteOpen::cleanup()
             continue;
         const QByteArray vars = '\0' + envFile.readAll();
         if (vars.contains('\0' + marker))
-            ::kill(pid, SIGKILL);
+            out << pid;
     }
+    return out;
+}
+
+void tst_SuiteOpen::cleanup()
+{
+    for (const pid_t pid : startedPrograms())
+        ::kill(pid, SIGKILL);
     m_work.reset();
 }
 
@@ -597,17 +607,38 @@ void tst_SuiteOpen::startsDemoProductBundle()
     const QString bundle = QString::fromUtf8("Démo Tool 日本.app");
     QFile templ(QStringLiteral(INFO_PLIST_TEMPLATE));
     QVERIFY(templ.open(QIODevice::ReadOnly));
+    // The bundle's executable runs demo-product under its own name, with
+    // demo-product's messages in a file of their own: the opener's output
+    // is the opener's alone, whatever the product writes and whenever.
+    const QByteArray wrapper = "#!/bin/bash\n"
+                               "exec -a \"$0\" \"$DEMO_PRODUCT_BINARY\" \"$@\" "
+                               "2>> \"$DEMO_PRODUCT_STDERR\"\n";
     build({file(bundle + "/Contents/Info.plist",
-                templ.readAll().replace("@BUNDLE_NAME@", "Demo Tool"))});
+                templ.readAll().replace("@BUNDLE_NAME@", "Demo Tool")),
+           file(bundle + "/Contents/MacOS/demo-product", wrapper, 0755)});
     if (QTest::currentTestFailed())
         return;
-    const QString executable = work(bundle + "/Contents/MacOS/demo-product");
-    QVERIFY(QDir().mkpath(QFileInfo(executable).path()));
-    QVERIFY(QFile::copy(QStringLiteral(DEMO_PRODUCT_PATH), executable));
-    QVERIFY(::chmod(QFile::encodeName(executable).constData(), 0755) == 0);
+    const QString runtime = work(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
 
-    QProcessEnvironment env = environment();
+    // Only what the opener and the product need, nothing left to chance.
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
+    for (const QString &sanitizer : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"),
+                                     QStringLiteral("UBSAN_OPTIONS")}) {
+        if (inherited.contains(sanitizer))
+            env.insert(sanitizer, inherited.value(sanitizer));
+    }
+    env.insert(QStringLiteral("PATH"), m_fakeBin + QStringLiteral(":/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), work());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("FAKE_XDG_RECORD"), work(QStringLiteral("xdg-open.record")));
+    env.insert(QStringLiteral("BUNDLE_RECORD"), work(QStringLiteral("bundle.record")));
+    env.insert(QStringLiteral("DEMO_PRODUCT_BINARY"), QStringLiteral(DEMO_PRODUCT_PATH));
+    env.insert(QStringLiteral("DEMO_PRODUCT_STDERR"), work(QStringLiteral("demo.stderr")));
     env.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), work(QStringLiteral("demo.record")));
     const OpenerRun run = runOpener({work(bundle)}, env);
 
@@ -781,9 +812,10 @@ void tst_SuiteOpen::reportsWhatCannotBeOpened()
     for (const QString &part : qAsConst(inMessage))
         QVERIFY2(message.contains(expand(part)), qPrintable(message));
 
-    // Nothing of the bundle was started.
-    QThread::msleep(100);
-    QVERIFY2(waitForBundleRecord(0).isEmpty(), "a bundle program ran");
+    // Nothing of the bundle was started: a program the opener started is
+    // running by the time it has ended. Its record would follow shortly.
+    QVERIFY2(startedPrograms().isEmpty(), "a bundle program runs");
+    QVERIFY2(waitForBundleRecord(200).isEmpty(), "a bundle program ran");
 }
 
 QTEST_GUILESS_MAIN(tst_SuiteOpen)

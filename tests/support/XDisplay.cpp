@@ -165,6 +165,49 @@ bool XWindowCloser::close(WindowId window)
     return sent;
 }
 
+bool XWindowCloser::ping(WindowId window, int timeoutMs)
+{
+    if (!m_display || !window)
+        return false;
+    const Window root = DefaultRootWindow(m_display);
+    const Atom protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    const Atom netWmPing = XInternAtom(m_display, "_NET_WM_PING", False);
+    static long s_nextStamp = 1;
+    const long stamp = s_nextStamp++;
+    // Qt sends the answer to the root window, to the clients that select
+    // its structure notifications (or redirect its substructure, as a
+    // window manager does).
+    XSelectInput(m_display, root, StructureNotifyMask);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(netWmPing);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = long(window);
+    bool answered = XSendEvent(m_display, window, False, NoEventMask, &event) != 0;
+    XFlush(m_display);
+    if (answered) {
+        answered = false;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!answered && !deadline.hasExpired()) {
+            if (!XPending(m_display)) {
+                QThread::msleep(10);
+                continue;
+            }
+            XEvent reply;
+            XNextEvent(m_display, &reply);
+            answered = reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                       reply.xclient.data.l[0] == long(netWmPing) &&
+                       (reply.xclient.data.l[1] & 0xffffffffL) == stamp;
+        }
+    }
+    XSelectInput(m_display, root, NoEventMask);
+    XSync(m_display, True);
+    return answered;
+}
+
 XWindowCloser::WindowId startOnDisplay(QProcess &process, const XvfbServer &xvfb,
                                        const QString &program, const QString &bin,
                                        const QProcessEnvironment &extra, int timeoutMs,

@@ -54,6 +54,11 @@ public:
     // Asks the window's program to close it (WM_PROTOCOLS / WM_DELETE_WINDOW).
     bool close(WindowId window);
 
+    // Sends the window a _NET_WM_PING and waits for its program to answer,
+    // which it does from its event loop: everything the program did before
+    // it came back to the loop has reached the server by then.
+    bool ping(WindowId window, int timeoutMs);
+
 private:
     template <typename Match> WindowId find(Match match, int timeoutMs);
 
