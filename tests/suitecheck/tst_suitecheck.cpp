@@ -1,6 +1,8 @@
 // suite-check on copies of the demo suite, each broken in one way: the line
 // it must print, the exit statuses, and JSON for scripts.
 
+#include "TestPng.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <functional>
@@ -84,17 +87,6 @@ QSize pictureSize(const QString &suite, const QString &name)
     return QImage(suite + QStringLiteral("/images/") + name + QStringLiteral(".png")).size();
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A small PNG whose header declares the given size.
 QByteArray pngDeclaring(quint32 width, quint32 height)
 {
@@ -104,10 +96,11 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    qToBigEndian(width, png.data() + 16);
-    qToBigEndian(height, png.data() + 20);
-    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
-    return png;
+    // Signature (8 bytes) and header chunk (25 bytes) replaced.
+    QByteArray header = png.mid(16, 13);
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    return TestPng::signature() + TestPng::chunk("IHDR", header) + png.mid(33);
 }
 
 bool copyTree(const QString &from, const QString &to)
