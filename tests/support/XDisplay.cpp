@@ -21,11 +21,13 @@ bool XvfbServer::start(QString *pError, int width, int height)
         return false;
     };
     // -displayfd 1: the server picks a free display and writes its number to
-    // standard output once it accepts connections.
+    // standard output once it accepts connections. -noreset: by default the
+    // server resets when its last client leaves, and refuses or drops the
+    // clients that connect meanwhile, such as the next launcher of a test.
     m_process.setProgram(QStringLiteral("Xvfb"));
     m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                            QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("%1x%2x24").arg(width).arg(height)});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
