@@ -3,9 +3,14 @@
 // the launcher must show its one window, end with status 0 when the window is
 // closed, and leave the folder exactly as it was.
 
-#include "SuiteRun.h"
+#include "ColourSuite.h"
+#include "FolderSnapshot.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
 #include "TestPng.h"
-#include "XDisplay.h"
+#include "XvfbServer.h"
 
 #include <QtTest>
 
@@ -14,11 +19,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace suiterun;
+using namespace ColourSuite;
+using TestFiles::writeFile;
+using TestPng::pngDeclaring;
 
 namespace {
 
-const int kWaitMs = 60000; // generous: the sanitizer build starts slowly
+const int kWaitMs = LauncherRun::kWaitMs;
 
 enum Spoil
 {
@@ -89,14 +96,6 @@ enum Place
     LongPath
 };
 
-// A well-formed PNG header that declares width x height, with a token of data.
-QByteArray pngDeclaring(quint32 width, quint32 height)
-{
-    return TestPng::signature() + TestPng::header(QSize(int(width), int(height)), 8, 2) +
-           TestPng::chunk("IDAT", QByteArray::fromHex("789c636000000000010001")) +
-           TestPng::chunk("IEND", QByteArray());
-}
-
 // Other formats Qt reads, each declaring a picture far too large to decode.
 QByteArray hugeInOtherFormat(int which)
 {
@@ -122,6 +121,24 @@ QByteArray hugeInOtherFormat(int which)
     }
 }
 
+// Where a suite folder lies in its temporary directory: the folder's own
+// name, and the folders above it.
+QString placed(Place place)
+{
+    if (place == NonAscii) {
+        // "Suite Ünïcödé 中文 ✓ (x)"
+        return QString::fromUtf8("Suite \xc3\x9cn\xc3\xaf"
+                                 "c\xc3\xb6"
+                                 "d\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xe2\x9c\x93 (x)");
+    }
+    QString above;
+    if (place == LongPath) {
+        for (const char c : {'a', 'b', 'c'})
+            above += QString(200, QLatin1Char(c)) + QLatin1Char('/');
+    }
+    return above + QStringLiteral("suite");
+}
+
 // The title of the second, complete suite folder that the rows starting
 // ./Launcher or setting the first argument run from: the working directory.
 QString workingDirTitle()
@@ -141,7 +158,7 @@ QByteArray configWith(const QList<QPair<QByteArray, QByteArray>> &values)
 QByteArray paddedConfig(int size)
 {
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductConfig><Title>" +
-                            goodTitle().toUtf8() + "</Title><!--";
+                            ColourSuite::title().toUtf8() + "</Title><!--";
     const QByteArray tail = "--></ProductConfig>\n";
     return head + QByteArray(size - head.size() - tail.size(), 'p') + tail;
 }
@@ -175,7 +192,7 @@ QByteArray overCapacityConfig()
 // another colour.
 QByteArray densePng(const QString &name, QSize size = QSize())
 {
-    return pngBytes(size.isValid() ? size : pictureSize(name) * 2, pictureColour(name) ^ 0xffffff);
+    return picture(size.isValid() ? size : pictureSize(name) * 2, pictureColour(name) ^ 0xffffff);
 }
 
 bool makeFifo(const QString &path)
@@ -218,7 +235,7 @@ bool spoil(Spoil how, const QString &suite)
     case ConfigOverCapacity:
         return writeFile(config, overCapacityConfig());
     case ConfigSomeKeys:
-        return writeFile(config, configWith({{"Title", goodTitle().toUtf8()},
+        return writeFile(config, configWith({{"Title", ColourSuite::title().toUtf8()},
                                              {"DVDName", "Only DVD"},
                                              {"VideoDescription", "1. One. 2. Two."}}));
     case ConfigDirectory:
@@ -229,8 +246,8 @@ bool spoil(Spoil how, const QString &suite)
         return QFile::remove(config) && QFile::link(QStringLiteral("ProductConfig.xml"), config);
     case ConfigDeepNesting: {
         const int depth = 100000;
-        return writeFile(config, "<ProductConfig><Title>" + goodTitle().toUtf8() + "</Title>" +
-                                     QByteArray("<a>").repeated(depth) +
+        return writeFile(config, "<ProductConfig><Title>" + ColourSuite::title().toUtf8() +
+                                     "</Title>" + QByteArray("<a>").repeated(depth) +
                                      QByteArray("</a>").repeated(depth) + "</ProductConfig>");
     }
     case ConfigDevice:
@@ -285,7 +302,7 @@ bool spoil(Spoil how, const QString &suite)
             return QFile::remove(path) && QFile::link(QStringLiteral("/dev/urandom"), path);
         });
     case ImagesIsFile:
-        return QDir(images).removeRecursively() && writeFile(images, pngBytes(QSize(8, 8), 0));
+        return QDir(images).removeRecursively() && writeFile(images, picture(QSize(8, 8), 0));
     default:
         break;
     }
@@ -342,8 +359,7 @@ bool spoil(Spoil how, const QString &suite)
 
 // Waits until the window shows, at a point of each picture away from any
 // text, the colour of the 1x or the @2x picture; says what it shows instead.
-QString wrongPictures(const LauncherRun &run, const QString &window, const QString &suite,
-                      int ratio, Shows shows)
+QString wrongPictures(const LauncherRun &run, const QString &suite, int ratio, Shows shows)
 {
     struct Probe
     {
@@ -364,7 +380,7 @@ QString wrongPictures(const LauncherRun &run, const QString &window, const QStri
     const QDeadlineTimer deadline(kWaitMs);
     do {
         why.clear();
-        const QImage shot = run.grab(window);
+        const QImage shot = run.grab();
         if (shot.isNull()) {
             why = QStringLiteral("cannot grab the window");
             continue;
@@ -403,13 +419,10 @@ private slots:
 
 private:
     XvfbServer m_xvfb;
-    QTemporaryDir m_tmp;
-    int m_case = 0;
 };
 
 void tst_Battery::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QString error;
     // Room for the window at ratio 2: only what is on screen can be grabbed.
     QVERIFY2(m_xvfb.start(&error, 1600, 1000), qPrintable(error));
@@ -427,7 +440,7 @@ void tst_Battery::hostileSuite_data()
     QTest::addColumn<int>("shows");
 
     const QString utf8 = QStringLiteral("C.UTF-8");
-    const QString good = goodTitle();
+    const QString good = ColourSuite::title();
     const QString cwd = workingDirTitle();
     const QString none;
     // An empty title shows as the program's name: Qt's fallback.
@@ -521,21 +534,14 @@ void tst_Battery::hostileSuite()
     QFETCH(int, ratio);
     QFETCH(int, shows);
 
-    const QString root = m_tmp.filePath(QString::number(++m_case));
-    QString parent = root;
-    QString name = QStringLiteral("suite");
-    if (place == NonAscii) {
-        // "Suite Ünïcödé 中文 ✓ (x)"
-        name = QString::fromUtf8("Suite \xc3\x9cn\xc3\xaf"
-                                 "c\xc3\xb6"
-                                 "d\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xe2\x9c\x93 (x)");
-    } else if (place == LongPath) {
-        for (const char c : {'a', 'b', 'c'})
-            parent += QLatin1Char('/') + QString(200, QLatin1Char(c));
-    }
-    const QString suite = parent + QLatin1Char('/') + name;
+    SuiteFolder folder(placed(Place(place)));
+    QVERIFY(folder.isValid());
+    const QString root = folder.root();
+    const QString suite = folder.path();
+    const QString parent = QFileInfo(suite).path();
+    const QString name = QFileInfo(suite).fileName();
     QString why;
-    QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    QVERIFY2(folder.layOut(ColourSuite::files(), &why), qPrintable(why));
     QVERIFY2(::spoil(Spoil(spoil), suite), "cannot break the folder");
     if (place == LongPath)
         QVERIFY(QFile::encodeName(suite).size() > 600);
@@ -543,7 +549,8 @@ void tst_Battery::hostileSuite()
     // folder with a title of its own: the title shows which folder was used.
     const QString other = suite + QStringLiteral(" (working directory)");
     if (start == DotRelative || start == Argv0) {
-        QVERIFY2(layOutGoodSuite(other, &why, workingDirTitle()), qPrintable(why));
+        QVERIFY2(SuiteFolder::layOut(other, ColourSuite::files(workingDirTitle()), &why),
+                 qPrintable(why));
         if (start == DotRelative) {
             // ./Launcher runs the first folder's launcher from the second.
             QVERIFY(QFile::remove(other + QStringLiteral("/Launcher")));
@@ -552,7 +559,9 @@ void tst_Battery::hostileSuite()
         }
     }
 
-    QProcessEnvironment env = launcherEnvironment(m_xvfb.display(), lang);
+    LauncherRun run(m_xvfb.display());
+    QProcessEnvironment env = run.environment();
+    LauncherRun::setLocale(&env, lang);
     if (ratio != 1)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
     QString program = suite + QStringLiteral("/Launcher");
@@ -594,26 +603,24 @@ void tst_Battery::hostileSuite()
         break;
     }
 
-    const QStringList before = snapshot(root);
-    LauncherRun run(m_xvfb.display());
-    QVERIFY2(run.start(program, arguments, workingDir, env, kWaitMs, &why), qPrintable(why));
-    QStringList windows;
-    QVERIFY2(run.waitForWindows(kWaitMs, &windows, &why), qPrintable(why));
+    const QStringList before = FolderSnapshot::take(root);
+    QVERIFY2(run.start(program, env, &why, arguments, workingDir), qPrintable(why));
+    QVERIFY2(run.waitForWindows(&why), qPrintable(why));
     // One window, no message box beside it.
-    QCOMPARE(windows.size(), 1);
-    QCOMPARE(run.size(windows.first()), QSize(688, 419) * ratio);
-    QCOMPARE(run.title(windows.first()), title);
+    QCOMPARE(run.windows().size(), 1);
+    QCOMPARE(run.size(), QSize(688, 419) * ratio);
+    QCOMPARE(run.title(), title);
     if (shows != Unchecked) {
-        const QString wrong = wrongPictures(run, windows.first(), suite, ratio, Shows(shows));
+        const QString wrong = wrongPictures(run, suite, ratio, Shows(shows));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
-    QVERIFY2(run.closeAndWait(windows.first(), kWaitMs, &why), qPrintable(why));
+    QVERIFY2(run.closeAndWait(&why), qPrintable(why));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
 
-    const QStringList after = snapshot(root);
+    const QStringList after = FolderSnapshot::take(root);
     QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
-                                         snapshotDifference(before, after)));
+                                         FolderSnapshot::difference(before, after)));
 }
 
 void tst_Battery::checkerOnHostileSuite_data()
@@ -678,20 +685,15 @@ void tst_Battery::checkerOnHostileSuite()
     QFETCH(int, place);
     QFETCH(QString, names);
 
-    QString parent = m_tmp.filePath(QString::number(++m_case));
-    QString name = QStringLiteral("suite");
-    if (place == NonAscii) {
-        name = QString::fromUtf8("Suite \xc3\x9cn\xc3\xaf \xe4\xb8\xad\xe6\x96\x87 (x)");
-    } else if (place == LongPath) {
-        for (const char c : {'a', 'b', 'c'})
-            parent += QLatin1Char('/') + QString(200, QLatin1Char(c));
-    }
-    const QString suite = parent + QLatin1Char('/') + name;
+    SuiteFolder folder(placed(Place(place)));
+    QVERIFY(folder.isValid());
+    const QString suite = folder.path();
+    const QString parent = QFileInfo(suite).path();
     QString why;
-    QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    QVERIFY2(folder.layOut(ColourSuite::files(), &why), qPrintable(why));
     QVERIFY2(::spoil(Spoil(spoil), suite), "cannot break the folder");
 
-    const QStringList before = snapshot(parent);
+    const QStringList before = FolderSnapshot::take(parent);
     QProcess check;
     check.start(QStringLiteral(SUITE_CHECK_PATH), {suite});
     QVERIFY2(check.waitForFinished(kWaitMs), "suite-check did not end");
@@ -706,9 +708,9 @@ void tst_Battery::checkerOnHostileSuite()
     QVERIFY2(out.endsWith(QStringLiteral(" notes\n")) || out.endsWith(QStringLiteral(" note\n")),
              qPrintable(out));
 
-    const QStringList after = snapshot(parent);
+    const QStringList after = FolderSnapshot::take(parent);
     QVERIFY2(after == before, qPrintable(QStringLiteral("the folder changed:\n") +
-                                         snapshotDifference(before, after)));
+                                         FolderSnapshot::difference(before, after)));
 }
 
 QTEST_GUILESS_MAIN(tst_Battery)

@@ -1,14 +1,17 @@
 // The launcher under Valgrind's memcheck, from start to a clean close on a
-// complete suite (the demo suite when the build made one), and on one whose
-// pictures are of kinds that Qt's own decoders get wrong, with the pointer over
-// each product button, and a press and a click on the Homepage button that a
-// stand-in opener records: memcheck must find no error, and no leak that the
+// copy of the demo suite, and on one whose pictures are of kinds that Qt's own
+// decoders get wrong, with the pointer over each product button, and a press and a click on the
+// Homepage button that a stand-in opener records: memcheck must find no error, and no leak that the
 // launcher itself made. Suppressions in tests/valgrind.supp name third-party
 // libraries only.
 
-#include "SuiteRun.h"
+#include "ColourSuite.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
 #include "TestPng.h"
-#include "XDisplay.h"
+#include "XvfbServer.h"
 
 #include <QtTest>
 
@@ -18,23 +21,11 @@
 
 #include <cstdio>
 
-using namespace suiterun;
-
 namespace {
 
 // Qt under memcheck starts some fifty times slower than natively.
 const int kWaitMs = 600000;
 const int kMemcheckErrorStatus = 99;
-
-bool xdotool(const QString &display, const QStringList &arguments)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // The middle of a button that the form places at `pos`, as big as its picture.
 QPoint middle(const QString &suite, const char *picture, QPoint pos)
@@ -58,12 +49,10 @@ private slots:
 
 private:
     XvfbServer m_xvfb;
-    QTemporaryDir m_tmp;
 };
 
 void tst_Memcheck::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QString error;
     QVERIFY2(m_xvfb.start(&error), qPrintable(error));
 }
@@ -81,19 +70,17 @@ void tst_Memcheck::startUseAndClose()
 {
     QFETCH(bool, rgb16Keyed);
 
-    const QString suite = m_tmp.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    SuiteFolder folder;
+    const QString suite = folder.path();
     QString why;
-    if (!demo.isEmpty() && QFileInfo::exists(demo + QStringLiteral("/Launcher")))
-        QVERIFY2(copyTree(demo, suite, &why), qPrintable(why));
-    else
-        QVERIFY2(layOutGoodSuite(suite, &why), qPrintable(why));
+    QVERIFY2(folder.isValid() && folder.copyDemo(&why), qPrintable(why));
     if (rgb16Keyed) {
-        for (const QString &name : pictureNames()) {
+        for (const QString &name : ColourSuite::pictureNames()) {
             const QSize size =
                 name == QStringLiteral("background") ? QSize(688, 419) : QSize(141, 51);
-            QVERIFY(writeFile(suite + QStringLiteral("/images/") + name + QStringLiteral(".png"),
-                              TestPng::rgb16Keyed(size)));
+            QVERIFY(TestFiles::writeFile(suite + QStringLiteral("/images/") + name +
+                                             QStringLiteral(".png"),
+                                         TestPng::rgb16Keyed(size)));
         }
     }
 
@@ -110,43 +97,32 @@ void tst_Memcheck::startUseAndClose()
         QStringLiteral("--log-file=") + log, suite + QStringLiteral("/Launcher")};
 
     // A stand-in opener first on the search path: records its arguments.
-    const QString bin = m_tmp.filePath(QStringLiteral("bin"));
+    const QString bin = folder.scratchPath(QStringLiteral("bin"));
     const QString record = suite + QStringLiteral(".opened");
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(writeFile(bin + QStringLiteral("/suite-open"),
-                      "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$MEMCHECK_OPEN_RECORD\"\n"));
-    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/suite-open"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QProcessEnvironment env = launcherEnvironment(m_xvfb.display(), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    QVERIFY(
+        TestFiles::writeProgram(bin + QStringLiteral("/suite-open"),
+                                "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$MEMCHECK_OPEN_RECORD\"\n"));
+    LauncherRun run(m_xvfb.display(), kWaitMs);
+    QProcessEnvironment env = run.environment(bin);
+    LauncherRun::setLocale(&env, QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("MEMCHECK_OPEN_RECORD"), record);
 
-    LauncherRun run(m_xvfb.display());
-    QVERIFY2(run.start(QStringLiteral("valgrind"), arguments, suite, env, kWaitMs, &why),
-             qPrintable(why));
-    QStringList windows;
-    QVERIFY2(run.waitForWindows(kWaitMs, &windows, &why), qPrintable(why));
+    QVERIFY2(run.start(QStringLiteral("valgrind"), env, &why, arguments, suite), qPrintable(why));
+    QVERIFY2(run.waitForWindows(&why), qPrintable(why));
 
     // Hover over both product buttons, then press and click Homepage.
-    const QString window = windows.first();
-    const QString display = m_xvfb.display();
-    const auto moveTo = [&](const QPoint &p) {
-        return xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                 QStringLiteral("--window"), window, QString::number(p.x()),
-                                 QString::number(p.y())});
-    };
-    QVERIFY(moveTo(middle(suite, "button", QPoint(0, 210))));
-    QVERIFY(moveTo(middle(suite, "button", QPoint(0, 110))));
-    QVERIFY(moveTo(middle(suite, "homepage", QPoint(549, 7))));
-    QVERIFY(xdotool(display, {QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QVERIFY(xdotool(display, {QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(run.moveTo(middle(suite, "button", QPoint(0, 210))));
+    QVERIFY(run.moveTo(middle(suite, "button", QPoint(0, 110))));
+    QVERIFY(run.moveTo(middle(suite, "homepage", QPoint(549, 7))));
+    QVERIFY(run.press());
+    QVERIFY(run.release());
     // The opener ran once the launcher had handled the click.
     const QDeadlineTimer deadline(kWaitMs);
     while (!QFileInfo::exists(record) && !deadline.hasExpired())
         QThread::msleep(100);
     QVERIFY2(QFileInfo::exists(record), "the click did not reach the opener");
-    QVERIFY(moveTo(QPoint(250, 330)));
-    QVERIFY2(run.closeAndWait(window, kWaitMs, &why), qPrintable(why));
+    QVERIFY(run.moveTo(QPoint(250, 330)));
+    QVERIFY2(run.closeAndWait(&why), qPrintable(why));
     QFile opened(record);
     QVERIFY(opened.open(QIODevice::ReadOnly));
     QCOMPARE(opened.readAll().count('\n'), 1);

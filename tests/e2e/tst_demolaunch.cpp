@@ -1,44 +1,21 @@
 // The demo suite as a user has it: the built launcher, the real suite-open
 // and the demo product bundles. A click on a product button must start that
 // product, which then runs on by itself.
-#include "XDisplay.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestPaths.h"
+#include "TestProcess.h"
+#include "XClient.h"
+#include "XvfbServer.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
-
-namespace {
-
-const int kWaitMs = 60000; // generous: the sanitizer build starts slowly
-
-bool copyTree(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(source);
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 class tst_DemoLaunch : public QObject
 {
@@ -52,63 +29,42 @@ private slots:
     void closeEndsWithZero();
 
 private:
-    bool click(const QPoint &p);
     QList<QByteArray> recordedStarts() const;
 
-    QTemporaryDir m_tmp;
-    QString m_suite;
+    SuiteFolder m_folder{QStringLiteral("D\u00e9mo Suite \u00fc")};
     QString m_record;
     XvfbServer m_xvfb;
-    QProcess m_launcher;
-    XWindowCloser::WindowId m_window = 0;
+    std::unique_ptr<LauncherRun> m_run;
     QList<qint64> m_started;
 };
 
 void tst_DemoLaunch::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
-    m_suite = m_tmp.filePath(QStringLiteral("D\u00e9mo Suite \u00fc"));
-    QVERIFY(copyTree(QStringLiteral(DEMO_SUITE_DIR), m_suite));
-    QVERIFY(QFileInfo(m_suite + "/Disc Kit.app/Contents/MacOS/demo-product").isExecutable());
+    QString why;
+    QVERIFY2(m_folder.isValid() && m_folder.copyDemo(&why), qPrintable(why));
+    QVERIFY(
+        QFileInfo(m_folder.filePath("Disc Kit.app/Contents/MacOS/demo-product")).isExecutable());
 
     // Only the real opener is put first on the search path.
-    const QString bin = m_tmp.filePath(QStringLiteral("bin"));
+    const QString bin = m_folder.scratchPath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QVERIFY(QFile::link(QStringLiteral(SUITE_OPEN_PATH), bin + "/suite-open"));
-    m_record = m_tmp.filePath(QStringLiteral("started"));
+    m_record = m_folder.scratchPath(QStringLiteral("started"));
 
-    QString error;
-    QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), m_record);
-    m_window =
-        startOnDisplay(m_launcher, m_xvfb, m_suite + "/Launcher", bin, extra, kWaitMs, &error);
-    QVERIFY2(m_window, qPrintable(error));
+    QVERIFY2(m_xvfb.start(&why), qPrintable(why));
+    m_run = std::make_unique<LauncherRun>(m_xvfb.display());
+    QProcessEnvironment env = m_run->environment(bin);
+    env.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), m_record);
+    QVERIFY2(m_run->start(m_folder.filePath("Launcher"), env, &why), qPrintable(why));
+    QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));
 }
 
 void tst_DemoLaunch::cleanupTestCase()
 {
     for (qint64 pid : m_started)
         ::kill(pid_t(pid), SIGKILL);
-    if (m_launcher.state() != QProcess::NotRunning) {
-        m_launcher.kill();
-        m_launcher.waitForFinished(kWaitMs);
-    }
+    m_run.reset();
     m_xvfb.stop();
-}
-
-bool tst_DemoLaunch::click(const QPoint &p)
-{
-    QProcess xdotool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    xdotool.setProcessEnvironment(env);
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                   QStringLiteral("--window"), QString::number(m_window), QString::number(p.x()),
-                   QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
-    return xdotool.waitForFinished(kWaitMs) && xdotool.exitStatus() == QProcess::NormalExit &&
-           xdotool.exitCode() == 0;
 }
 
 QList<QByteArray> tst_DemoLaunch::recordedStarts() const
@@ -134,11 +90,12 @@ void tst_DemoLaunch::productButtonStartsProduct()
     QFETCH(QString, product);
 
     QFile::remove(m_record);
-    QVERIFY(click(where));
+    QVERIFY(m_run->moveTo(where));
+    QVERIFY(m_run->click());
 
     // The product writes "<pid> <name>" once it runs.
     qint64 pid = 0;
-    const QDeadlineTimer deadline(kWaitMs);
+    const QDeadlineTimer deadline(LauncherRun::kWaitMs);
     while (pid == 0 && !deadline.hasExpired()) {
         QThread::msleep(50);
         for (const QByteArray &line : recordedStarts()) {
@@ -151,24 +108,23 @@ void tst_DemoLaunch::productButtonStartsProduct()
     m_started << pid;
 
     // Its window names it, and it lives on by itself.
-    XWindowCloser x(m_xvfb.display());
-    const XWindowCloser::WindowId window = x.findByPid(pid, kWaitMs);
-    QVERIFY2(window, "the product showed no window");
-    QCOMPARE(x.title(window), product);
-    QCOMPARE(::kill(pid_t(pid), 0), 0);
-    QCOMPARE(m_launcher.state(), QProcess::Running);
+    XClient x(m_xvfb.display());
+    const QList<XClient::WindowId> windows = x.waitForWindowsOf(pid, LauncherRun::kWaitMs);
+    QVERIFY2(!windows.isEmpty(), "the product showed no window");
+    QCOMPARE(x.title(windows.first()), product);
+    QVERIFY(TestProcess::isRunning(pid));
+    QVERIFY(m_run->isRunning());
 }
 
 void tst_DemoLaunch::closeEndsWithZero()
 {
-    XWindowCloser x(m_xvfb.display());
-    QVERIFY(x.close(m_window));
-    QVERIFY2(m_launcher.waitForFinished(kWaitMs), "the launcher did not end");
-    QCOMPARE(m_launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_launcher.exitCode(), 0);
+    QString why;
+    QVERIFY2(m_run->closeAndWait(&why), qPrintable(why));
+    QCOMPARE(m_run->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_run->exitCode(), 0);
     // The products started from it run on after it has ended.
     for (qint64 pid : qAsConst(m_started))
-        QCOMPARE(::kill(pid_t(pid), 0), 0);
+        QVERIFY(TestProcess::isRunning(pid));
 }
 
 QTEST_MAIN(tst_DemoLaunch)

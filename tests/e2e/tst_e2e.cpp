@@ -1,24 +1,22 @@
-#include "WindowGrabber.h"
-#include "XDisplay.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+#include "XvfbServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace {
-
-const int kWaitMs = 60000; // generous: the sanitizer build starts slowly
 
 // Where the form puts the buttons; each takes the size of its picture.
 struct ButtonPlace
@@ -64,6 +62,7 @@ class tst_E2E : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
     void window();
     void pictures_data();
@@ -76,18 +75,13 @@ private slots:
 private:
     QImage picture(const char *name) const;
     QRect buttonRect(const ButtonPlace &b) const;
-    bool xdotool(const QStringList &arguments);
-    bool movePointer(const QPoint &p);
-    QImage grabWhen(const std::function<bool(const QImage &)> &ready);
 
-    QTemporaryDir m_tmp;
+    SuiteFolder m_folder{QStringLiteral("Suite \u03a9\u00e9")};
     QString m_suite;
     QString m_record;
     QByteArray m_config;
     XvfbServer m_xvfb;
-    QProcess m_launcher;
-    std::unique_ptr<WindowGrabber> m_grabber;
-    XWindowCloser::WindowId m_window = 0;
+    std::unique_ptr<LauncherRun> m_run;
     QPoint m_hoverProbe{-1, -1};
 };
 
@@ -101,75 +95,36 @@ QRect tst_E2E::buttonRect(const ButtonPlace &b) const
     return QRect(b.pos, picture(b.picture).size());
 }
 
-bool tst_E2E::xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(kWaitMs)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool tst_E2E::movePointer(const QPoint &p)
-{
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QStringLiteral("--window"), QString::number(m_window), QString::number(p.x()),
-                    QString::number(p.y())});
-}
-
-// Screenshots until one satisfies `ready`, or the wait runs out (null image).
-QImage tst_E2E::grabWhen(const std::function<bool(const QImage &)> &ready)
-{
-    const QDeadlineTimer deadline(kWaitMs);
-    do {
-        const QImage shot = m_grabber->grab(m_window);
-        if (!shot.isNull() && ready(shot))
-            return shot;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return QImage();
-}
-
 void tst_E2E::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
+    QVERIFY(m_folder.isValid());
+    m_suite = m_folder.path();
     // E2E_SUITE: another suite folder's configuration and pictures instead of the demo's.
-    const QString demo = qEnvironmentVariable("E2E_SUITE", QStringLiteral(DEMO_SUITE_DIR));
-    QFile config(demo + "/ProductConfig.xml");
-    QVERIFY2(config.open(QIODevice::ReadOnly), qPrintable(config.fileName()));
-    m_config = config.readAll();
+    const QString source = qEnvironmentVariable("E2E_SUITE", QStringLiteral(DEMO_SUITE_DIR));
+    m_config = TestFiles::readFile(source + "/ProductConfig.xml");
+    QVERIFY2(!m_config.isEmpty(), qPrintable(source + "/ProductConfig.xml"));
 
-    // The suite folder: launcher, library, the demo's configuration and pictures.
-    m_suite = m_tmp.filePath(QStringLiteral("Suite \u03a9\u00e9"));
-    QVERIFY(QDir().mkpath(m_suite + "/images"));
-    QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_PATH), m_suite + "/Launcher"));
-    QVERIFY(QFile::copy(QStringLiteral(LOG_PATH), m_suite + "/" + QFileInfo(LOG_PATH).fileName()));
-    QVERIFY(QFile::copy(config.fileName(), m_suite + "/ProductConfig.xml"));
-    const QStringList images = QDir(demo + "/images").entryList({"*.png"}, QDir::Files);
-    QVERIFY(images.size() >= 12);
-    for (const QString &name : images)
-        QVERIFY(QFile::copy(demo + "/images/" + name, m_suite + "/images/" + name));
+    // The suite folder: launcher, library, the configuration and pictures.
+    QString why;
+    QVERIFY2(m_folder.copySuite(source, &why,
+                                [](const QString &relative) {
+                                    return relative == "ProductConfig.xml" ||
+                                           (relative.startsWith("images/") &&
+                                            relative.endsWith(".png"));
+                                }),
+             qPrintable(why));
+    QVERIFY(QDir(m_suite + "/images").entryList({"*.png"}, QDir::Files).size() >= 12);
 
     // A recording opener, first on the search path: the argument count, then
     // each argument, each ended by a NUL; and, in a file of its own, whether it
     // was given a GL setting the launcher's own environment does not have.
-    const QString bin = m_tmp.filePath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(bin));
-    QFile opener(bin + "/suite-open");
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\n"
-                 "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } >> \"$E2E_OPEN_RECORD\"\n"
-                 "printf '%s' \"${QT_XCB_GL_INTEGRATION-unset}\" > \"$E2E_OPEN_RECORD.gl\"\n");
-    opener.close();
-    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
-    m_record = m_tmp.filePath(QStringLiteral("opened"));
+    const QString bin = m_folder.scratchPath(QStringLiteral("bin"));
+    QVERIFY(TestFiles::writeProgram(
+        bin + "/suite-open",
+        "#!/bin/sh\n"
+        "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } >> \"$E2E_OPEN_RECORD\"\n"
+        "printf '%s' \"${QT_XCB_GL_INTEGRATION-unset}\" > \"$E2E_OPEN_RECORD.gl\"\n"));
+    m_record = m_folder.scratchPath(QStringLiteral("opened"));
 
     // A point where button.png and button_on.png differ, to see which one a
     // product button shows.
@@ -188,33 +143,31 @@ void tst_E2E::initTestCase()
     // it made itself: the test makes sure it is the one to make it.
     qunsetenv("QT_XCB_GL_INTEGRATION");
 
-    QString error;
-    QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    m_grabber.reset(new WindowGrabber(m_xvfb.display()));
-    QVERIFY(m_grabber->isConnected());
+    QVERIFY2(m_xvfb.start(&why), qPrintable(why));
+    m_run = std::make_unique<LauncherRun>(m_xvfb.display());
+    QProcessEnvironment env = m_run->environment(bin);
+    env.insert(QStringLiteral("E2E_OPEN_RECORD"), m_record);
+    QVERIFY2(m_run->start(m_suite + "/Launcher", env, &why), qPrintable(why));
+    QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));
+}
 
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("E2E_OPEN_RECORD"), m_record);
-    m_window =
-        startOnDisplay(m_launcher, m_xvfb, m_suite + "/Launcher", bin, extra, kWaitMs, &error);
-    QVERIFY2(m_window, qPrintable(error));
+// Each test starts with the pointer away from the window, whatever the one
+// before did with it.
+void tst_E2E::init()
+{
+    QVERIFY(m_run->parkPointer());
 }
 
 void tst_E2E::cleanupTestCase()
 {
-    if (m_launcher.state() != QProcess::NotRunning) {
-        m_launcher.kill();
-        m_launcher.waitForFinished(kWaitMs);
-    }
-    m_grabber.reset();
+    m_run.reset();
     m_xvfb.stop();
 }
 
 void tst_E2E::window()
 {
-    XWindowCloser x(m_xvfb.display());
-    QCOMPARE(x.title(m_window), readValue(m_config, QStringLiteral("Title")));
-    QCOMPARE(m_grabber->size(m_window), QSize(688, 419));
+    QCOMPARE(m_run->title(), readValue(m_config, QStringLiteral("Title")));
+    QCOMPARE(m_run->size(), QSize(688, 419));
 }
 
 void tst_E2E::pictures_data()
@@ -290,9 +243,9 @@ void tst_E2E::pictures()
         return false;
     };
     // The window paints shortly after it is mapped.
-    grabWhen([&](const QImage &shot) { return !mismatch(shot, nullptr); });
+    m_run->grabWhen([&](const QImage &shot) { return !mismatch(shot, nullptr); });
     QString first;
-    const QImage shot = m_grabber->grab(m_window);
+    const QImage shot = m_run->grab();
     QVERIFY2(!mismatch(shot, &first), qPrintable(first));
     QVERIFY2(compared >= 40, "too little of the picture is visible to compare");
     // E2E_GRAB: where to keep the window as first painted, to compare builds.
@@ -313,27 +266,29 @@ void tst_E2E::hoverShowsProductTexts()
     };
 
     const QPoint away(250, 330); // over nothing but the background
-    QVERIFY(movePointer(away));
-    const QImage start = grabWhen([&](const QImage &shot) { return shows(shot, video, normal); });
+    QVERIFY(m_run->moveTo(away));
+    const QImage start =
+        m_run->grabWhen([&](const QImage &shot) { return shows(shot, video, normal); });
     QVERIFY(!start.isNull());
 
-    QVERIFY(movePointer(buttonRect(video).center()));
-    const QImage onVideo = grabWhen([&](const QImage &shot) {
+    QVERIFY(m_run->moveTo(buttonRect(video).center()));
+    const QImage onVideo = m_run->grabWhen([&](const QImage &shot) {
         return shows(shot, video, hover) && shot.copy(kLabelArea) != start.copy(kLabelArea);
     });
     QVERIFY2(!onVideo.isNull(), "entering the Video button changed neither it nor the texts");
 
-    QVERIFY(movePointer(away));
-    const QImage left = grabWhen([&](const QImage &shot) { return shows(shot, video, normal); });
+    QVERIFY(m_run->moveTo(away));
+    const QImage left =
+        m_run->grabWhen([&](const QImage &shot) { return shows(shot, video, normal); });
     QVERIFY2(!left.isNull(), "the Video button kept its hover picture");
     QVERIFY(left.copy(kLabelArea) == onVideo.copy(kLabelArea));
 
-    QVERIFY(movePointer(buttonRect(dvd).center()));
-    const QImage onDvd = grabWhen([&](const QImage &shot) {
+    QVERIFY(m_run->moveTo(buttonRect(dvd).center()));
+    const QImage onDvd = m_run->grabWhen([&](const QImage &shot) {
         return shows(shot, dvd, hover) && shot.copy(kLabelArea) == start.copy(kLabelArea);
     });
     QVERIFY2(!onDvd.isNull(), "entering the DVD button did not bring back the DVD texts");
-    QVERIFY(movePointer(away));
+    QVERIFY(m_run->moveTo(away));
 }
 
 void tst_E2E::clickHandsOpenerOneArgument_data()
@@ -356,12 +311,12 @@ void tst_E2E::clickHandsOpenerOneArgument()
     QVERIFY(!argument.isEmpty());
 
     QFile::remove(m_record);
-    QVERIFY(movePointer(buttonRect(kButtons[button]).center()));
-    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(m_run->moveTo(buttonRect(kButtons[button]).center()));
+    QVERIFY(m_run->click());
 
     const QByteArray expected = "1" + QByteArray(1, '\0') + argument + QByteArray(1, '\0');
     QByteArray recorded;
-    const QDeadlineTimer deadline(kWaitMs);
+    const QDeadlineTimer deadline(LauncherRun::kWaitMs);
     while (recorded.count('\0') < 2 && !deadline.hasExpired()) {
         QThread::msleep(50);
         QFile file(m_record);
@@ -373,10 +328,13 @@ void tst_E2E::clickHandsOpenerOneArgument()
     // happened by then. A short quiet period more for anything later.
     const ButtonPlace &other = kButtons[button == 3 ? 2 : 3];
     const QImage hover = picture("button_on");
-    QVERIFY(movePointer(buttonRect(other).center()));
-    QVERIFY2(!grabWhen([&](const QImage &shot) {
-                  return sameRgb(shot.pixel(other.pos + m_hoverProbe), hover.pixel(m_hoverProbe));
-              }).isNull(),
+    QVERIFY(m_run->moveTo(buttonRect(other).center()));
+    QVERIFY2(!m_run
+                  ->grabWhen([&](const QImage &shot) {
+                      return sameRgb(shot.pixel(other.pos + m_hoverProbe),
+                                     hover.pixel(m_hoverProbe));
+                  })
+                  .isNull(),
              "the launcher did not come back to its event loop");
     QThread::msleep(200);
     QFile file(m_record);
@@ -391,11 +349,10 @@ void tst_E2E::clickHandsOpenerOneArgument()
 
 void tst_E2E::closeEndsWithZero()
 {
-    XWindowCloser x(m_xvfb.display());
-    QVERIFY(x.close(m_window));
-    QVERIFY2(m_launcher.waitForFinished(kWaitMs), "the launcher did not end");
-    QCOMPARE(m_launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_launcher.exitCode(), 0);
+    QString why;
+    QVERIFY2(m_run->closeAndWait(&why), qPrintable(why));
+    QCOMPARE(m_run->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_run->exitCode(), 0);
 }
 
 QTEST_MAIN(tst_E2E)

@@ -4,23 +4,19 @@
 // pictures' scaled as Qt scales them. Hovering shows the hover picture the
 // same way, and closing ends the launcher with status 0.
 
-#include "WindowGrabber.h"
-#include "XDisplay.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestPaths.h"
+#include "XvfbServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
 
-const int kWaitMs = 60000; // generous: the sanitizer build starts slowly
 const int kRatio = 2;
 
 struct ButtonPlace
@@ -57,17 +53,11 @@ private slots:
     void window();
 
 private:
-    QImage grabWhen(WindowGrabber &grabber, unsigned long window,
-                    const std::function<bool(const QImage &)> &ready);
-
-    QTemporaryDir m_tmp;
     XvfbServer m_xvfb;
-    int m_count = 0;
 };
 
 void tst_E2EHighDensity::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QString error;
     // Room for the whole window at twice its size: only what is on screen can be grabbed.
     QVERIFY2(m_xvfb.start(&error, 1600, 1000), qPrintable(error));
@@ -76,19 +66,6 @@ void tst_E2EHighDensity::initTestCase()
 void tst_E2EHighDensity::cleanupTestCase()
 {
     m_xvfb.stop();
-}
-
-QImage tst_E2EHighDensity::grabWhen(WindowGrabber &grabber, unsigned long window,
-                                    const std::function<bool(const QImage &)> &ready)
-{
-    const QDeadlineTimer deadline(kWaitMs);
-    do {
-        const QImage shot = grabber.grab(window);
-        if (!shot.isNull() && ready(shot))
-            return shot;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return QImage();
 }
 
 void tst_E2EHighDensity::window_data()
@@ -103,18 +80,22 @@ void tst_E2EHighDensity::window()
 {
     QFETCH(bool, dense);
 
-    // The demo suite, with or without its @2x pictures.
+    // The demo suite's configuration and pictures, with or without its @2x pictures.
     const QString demo = QStringLiteral(DEMO_SUITE_DIR);
-    const QString suite = m_tmp.filePath(QString::number(++m_count));
-    QVERIFY(QDir().mkpath(suite + "/images"));
-    QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_PATH), suite + "/Launcher"));
-    QVERIFY(QFile::copy(QStringLiteral(LOG_PATH), suite + "/" + QFileInfo(LOG_PATH).fileName()));
-    QVERIFY(QFile::copy(demo + "/ProductConfig.xml", suite + "/ProductConfig.xml"));
-    const QStringList images = QDir(demo + "/images").entryList({"*.png"}, QDir::Files);
-    QVERIFY(images.size() >= 24);
-    for (const QString &name : images)
-        if (dense || !name.contains("@2x"))
-            QVERIFY(QFile::copy(demo + "/images/" + name, suite + "/images/" + name));
+    QVERIFY(QDir(demo + "/images").entryList({"*@2x.png"}, QDir::Files).size() >= 12);
+    SuiteFolder folder;
+    QVERIFY(folder.isValid());
+    const QString suite = folder.path();
+    QString why;
+    QVERIFY2(folder.copyDemo(&why,
+                             [dense](const QString &relative) {
+                                 return relative == "ProductConfig.xml" ||
+                                        (relative.startsWith("images/") &&
+                                         relative.endsWith(".png") &&
+                                         (dense || !relative.contains("@2x")));
+                             }),
+             qPrintable(why));
+    QCOMPARE(QDir(suite + "/images").entryList({"*.png"}, QDir::Files).size(), dense ? 24 : 12);
 
     // Device pixels expected of a picture drawn with its top-left corner at
     // pos (window coordinates): the @2x picture one to one, or the 1x one
@@ -179,21 +160,16 @@ void tst_E2EHighDensity::window()
         return false;
     };
 
-    QProcess launcher;
-    QString error;
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(kRatio));
-    const auto window =
-        startOnDisplay(launcher, m_xvfb, suite + "/Launcher", m_tmp.filePath(QStringLiteral("bin")),
-                       extra, kWaitMs, &error);
-    QVERIFY2(window, qPrintable(error));
-    WindowGrabber grabber(m_xvfb.display());
-    QVERIFY(grabber.isConnected());
-    QCOMPARE(grabber.size(window), QSize(688, 419) * kRatio);
+    LauncherRun run(m_xvfb.display());
+    QProcessEnvironment env = run.environment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(kRatio));
+    QVERIFY2(run.start(suite + "/Launcher", env, &why), qPrintable(why));
+    QVERIFY2(run.waitForWindows(&why), qPrintable(why));
+    QCOMPARE(run.size(), QSize(688, 419) * kRatio);
 
-    grabWhen(grabber, window, [&](const QImage &shot) { return !mismatch(shot, nullptr); });
+    run.grabWhen([&](const QImage &shot) { return !mismatch(shot, nullptr); });
     QString first;
-    QVERIFY2(!mismatch(grabber.grab(window), &first), qPrintable(first));
+    QVERIFY2(!mismatch(run.grab(), &first), qPrintable(first));
     QVERIFY2(compared > 20000, "too little of the pictures is visible to compare");
 
     // Over the Video button its hover picture shows, in the same way.
@@ -212,25 +188,13 @@ void tst_E2EHighDensity::window()
             }
         return n > 100;
     };
-    QVERIFY(!showsHover(grabber.grab(window)));
-    QProcess xdotool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    xdotool.setProcessEnvironment(env);
-    const QPoint centre = video.center();
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                   QStringLiteral("--window"), QString::number(window), QString::number(centre.x()),
-                   QString::number(centre.y())});
-    QVERIFY(xdotool.waitForFinished(kWaitMs));
-    QVERIFY2(!grabWhen(grabber, window, showsHover).isNull(),
-             "no hover picture on the Video button");
+    QVERIFY(!showsHover(run.grab()));
+    QVERIFY(run.moveTo(video.center()));
+    QVERIFY2(!run.grabWhen(showsHover).isNull(), "no hover picture on the Video button");
 
-    XWindowCloser closer(m_xvfb.display());
-    QVERIFY(closer.close(window));
-    QVERIFY2(launcher.waitForFinished(kWaitMs), "the launcher did not end");
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY2(run.closeAndWait(&why), qPrintable(why));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_E2EHighDensity)

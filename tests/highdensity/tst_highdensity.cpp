@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "QImageButton.h"
+#include "TestPng.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -45,15 +46,6 @@ QImage solid(QSize size, QRgb colour)
     return picture(size, [colour](int, int) { return colour; });
 }
 
-QByteArray encode(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // Puts a picture file, or something that is no picture, at path.
 bool putFile(const QString &path, const QString &kind, const QImage &image)
 {
@@ -65,7 +57,8 @@ bool putFile(const QString &path, const QString &kind, const QImage &image)
         return QDir().mkpath(path);
     if (kind == QLatin1String("FIFO"))
         return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
-    QByteArray bytes = encode(image);
+    // Compressed: cut in half, the file loses picture data, not just its end.
+    QByteArray bytes = TestPng::encode(image, "PNG", -1);
     if (kind == QLatin1String("garbage"))
         bytes = "\x89PNG\r\n\x1a\n but nothing after";
     else if (kind == QLatin1String("empty"))

@@ -1,11 +1,11 @@
 #include "ImageFile.h"
+#include "TestFiles.h"
 #include "TestPng.h"
 
 #include <QtTest>
 
 #include <sys/resource.h>
 #include <unistd.h>
-#include <utime.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -15,30 +15,17 @@
 
 namespace {
 
-QByteArray encode(QRgb colour)
-{
-    QImage image(6, 6, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100);
-    return bytes;
-}
+using TestFiles::setStamp;
+
+// Small pictures of one colour: files of one size whatever the colour.
+const QSize kSmall(6, 6);
 
 // A null array stands for no file at all.
 bool putFile(const QString &path, const QByteArray &bytes)
 {
     if (bytes.isNull())
         return !QFile::exists(path) || QFile::remove(path);
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-bool setStamp(const QString &path, time_t when)
-{
-    const utimbuf times{when, when};
-    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
+    return TestFiles::writeFile(path, bytes);
 }
 
 // 8-bit RGB in one colour.
@@ -102,7 +89,8 @@ void tst_ImageFile::loadShowsFileAsItIsAfterPrefetch_data()
     QTest::addColumn<QByteArray>("atLoad");
     QTest::addColumn<QRgb>("expected"); // 0: no picture
 
-    const QByteArray red = encode(qRgb(255, 0, 0)), blue = encode(qRgb(0, 0, 255));
+    const QByteArray red = TestPng::filled(kSmall, qRgb(255, 0, 0)),
+                     blue = TestPng::filled(kSmall, qRgb(0, 0, 255));
     const QByteArray garbage("\x89PNG\r\n\x1a\n not a picture");
     QCOMPARE(red.size(), blue.size());
     QTest::newRow("unchanged") << red << red << qRgb(255, 0, 0);
@@ -148,7 +136,7 @@ void tst_ImageFile::loadShowsFileAsItIsAfterPrefetch()
 void tst_ImageFile::prefetchAfterLoadKeepsPicture()
 {
     const QString path = m_dir.filePath(QStringLiteral("plain.png"));
-    QVERIFY(putFile(path, encode(qRgb(0, 200, 0))));
+    QVERIFY(putFile(path, TestPng::filled(kSmall, qRgb(0, 200, 0))));
     ImageFile file;
     QCOMPARE(file.load(path).pixel(0, 0), qRgb(0, 200, 0));
     // A prefetch after a load replaces nothing the load found.

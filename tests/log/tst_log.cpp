@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

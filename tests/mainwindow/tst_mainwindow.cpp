@@ -1,5 +1,9 @@
 #include "Log.h"
 #include "MainWindow.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+#include "TestPng.h"
+#include "TestProcess.h"
 
 #include <QtTest>
 
@@ -9,7 +13,11 @@
 #include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
-#include <utime.h>
+
+using TestFiles::setStamp;
+using TestFiles::writeFile;
+using TestPng::encode;
+using TestProcess::isRunning;
 
 namespace {
 
@@ -59,30 +67,6 @@ QString colourName(QRgb c)
     return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Sets the file's access and modification times.
-bool setStamp(const QString &path, time_t when)
-{
-    const utimbuf times{when, when};
-    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
-}
-
-// PNG at compression 0, so that pictures of one size have files of one size.
-QByteArray encode(const QImage &image, const char *format = "PNG")
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 100);
-    return bytes;
-}
-
 // Counts the paint events of a window and its children.
 class PaintCounter : public QObject
 {
@@ -102,17 +86,6 @@ protected:
 private:
     QWidget *m_window;
 };
-
-bool isRunning(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const auto close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' &&
-           line.at(close + 2) != 'X';
-}
 
 // One call of the opener: its arguments.
 using Call = QList<QByteArray>;
@@ -261,15 +234,7 @@ QString tst_MainWindow::makeButtonSuite()
 
 void tst_MainWindow::writeConfig(const QString &suite, const QStringList &keysAndValues)
 {
-    QByteArray xml;
-    QXmlStreamWriter writer(&xml);
-    writer.writeStartDocument();
-    writer.writeStartElement(QStringLiteral("ProductConfig"));
-    for (int i = 0; i + 1 < keysAndValues.size(); i += 2)
-        writer.writeTextElement(keysAndValues.at(i), keysAndValues.at(i + 1));
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    QVERIFY(writeFile(suite + "/ProductConfig.xml", xml));
+    QVERIFY(TestFiles::writeConfig(suite, keysAndValues));
 }
 
 std::unique_ptr<MainWindow> tst_MainWindow::openWindow(const QString &suite)

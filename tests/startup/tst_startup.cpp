@@ -1,12 +1,10 @@
-#include "XDisplay.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+#include "XvfbServer.h"
 
 #include <QtTest>
-
-namespace {
-
-const int kWaitMs = 60000; // generous: the sanitizer build starts slowly
-
-} // namespace
 
 class tst_Startup : public QObject
 {
@@ -30,11 +28,9 @@ void tst_Startup::initTestCase()
 
     // On X the launcher also loads libdbus, which keeps one allocation to the
     // end; the sanitizer build must not count it against the launcher.
-    QFile shared(QStringLiteral(LSAN_SUPPRESSIONS));
-    QVERIFY(shared.open(QIODevice::ReadOnly));
-    QFile own(m_tmp.filePath(QStringLiteral("lsan.supp")));
-    QVERIFY(own.open(QIODevice::WriteOnly));
-    own.write(shared.readAll() + "\nleak:libdbus-1.so\n");
+    QVERIFY(TestFiles::writeFile(m_tmp.filePath(QStringLiteral("lsan.supp")),
+                                 TestFiles::readFile(QStringLiteral(LSAN_SUPPRESSIONS)) +
+                                     "\nleak:libdbus-1.so\n"));
 }
 
 void tst_Startup::closingExitsWithZero_data()
@@ -54,57 +50,31 @@ void tst_Startup::closingExitsWithZero()
 
     // A suite folder of its own, with a non-ASCII name: the launcher, its
     // library and a configuration whose title is non-ASCII too.
-    const QString suite =
-        m_tmp.filePath(QString::fromUtf8(QTest::currentDataTag()) +
-                       QString::fromUtf8("/Su\xc3\xafte D\xc3\xa9mo \xe4\xb8\xad"));
-    QVERIFY(QDir().mkpath(suite));
-    QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_PATH), suite + "/Launcher"));
-    QVERIFY(QFile::copy(QStringLiteral(LOG_PATH), suite + "/" + QFileInfo(LOG_PATH).fileName()));
+    SuiteFolder folder(QString::fromUtf8("Su\xc3\xafte D\xc3\xa9mo \xe4\xb8\xad"));
+    const QString suite = folder.path();
     const QString title = QString::fromUtf8("D\xc3\xa9mo \xce\xa9 \xc2\xa9 \xc3\xbc \xe4\xb8\xad");
-    QFile config(suite + "/ProductConfig.xml");
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductConfig><Title>" +
-                 title.toUtf8() + "</Title></ProductConfig>\n");
-    config.close();
+    QString why;
+    QVERIFY2(folder.layOut({{QStringLiteral("ProductConfig.xml"),
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductConfig><Title>" +
+                                 title.toUtf8() + "</Title></ProductConfig>\n"}},
+                           &why),
+             qPrintable(why));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : env.keys()) {
-        if (name == "LANG" || name == "LANGUAGE" || name.startsWith("LC_"))
-            env.remove(name);
-    }
-    if (!lang.isNull())
-        env.insert(QStringLiteral("LANG"), lang);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
+    LauncherRun run(m_xvfb.display());
+    QProcessEnvironment env = run.environment();
+    LauncherRun::setLocale(&env, lang);
     env.insert(QStringLiteral("LSAN_OPTIONS"),
                "suppressions=" + m_tmp.filePath(QStringLiteral("lsan.supp")));
+    if (relative)
+        QVERIFY2(run.start(QStringLiteral("./Launcher"), env, &why, {}, suite), qPrintable(why));
+    else
+        QVERIFY2(run.start(suite + "/Launcher", env, &why), qPrintable(why));
+    QVERIFY2(run.waitForWindows(&why), qPrintable(why));
+    QCOMPARE(run.title(), title);
 
-    QProcess launcher;
-    launcher.setProcessEnvironment(env);
-    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
-    if (relative) {
-        launcher.setWorkingDirectory(suite);
-        launcher.setProgram(QStringLiteral("./Launcher"));
-    } else {
-        launcher.setProgram(suite + "/Launcher");
-    }
-    launcher.start();
-    QVERIFY2(launcher.waitForStarted(kWaitMs), qPrintable(launcher.errorString()));
-
-    XWindowCloser x(m_xvfb.display());
-    QVERIFY(x.isConnected());
-    const XWindowCloser::WindowId window = x.findByPid(launcher.processId(), kWaitMs);
-    if (!window) {
-        launcher.kill();
-        launcher.waitForFinished(kWaitMs);
-        QFAIL("the launcher showed no window");
-    }
-    QCOMPARE(x.title(window), title);
-
-    QVERIFY(x.close(window));
-    QVERIFY(launcher.waitForFinished(kWaitMs));
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY2(run.closeAndWait(&why), qPrintable(why));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -1,8 +1,11 @@
 // suite-check on copies of the demo suite, each broken in one way: the line
 // it must print, the exit statuses, and JSON for scripts.
 
+#include "TestFiles.h"
+#include "TestPaths.h"
 #include "TestPng.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,9 +20,13 @@
 
 #include <functional>
 
+using TestFiles::readFile;
+using TestFiles::writeFile;
+using TestPng::pngDeclaring;
+
 namespace {
 
-const int kWaitMs = 120000;
+const int kWaitMs = 120000 * kTestTimeScale;
 
 struct Run
 {
@@ -44,18 +51,6 @@ Run suiteCheck(const QStringList &arguments)
     return run;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Replaces the first match of pattern in the suite's configuration.
 bool editConfig(const QString &suite, const QString &pattern, const QString &replacement)
 {
@@ -77,48 +72,13 @@ bool setKey(const QString &suite, const QString &key, const QString &value)
 
 bool picture(const QString &suite, const QString &name, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    return image.save(suite + QStringLiteral("/images/") + name + QStringLiteral(".png"));
+    return writeFile(suite + QStringLiteral("/images/") + name + QStringLiteral(".png"),
+                     TestPng::filled(size, QColor(Qt::darkCyan).rgb()));
 }
 
 QSize pictureSize(const QString &suite, const QString &name)
 {
     return QImage(suite + QStringLiteral("/images/") + name + QStringLiteral(".png")).size();
-}
-
-// A small PNG whose header declares the given size.
-QByteArray pngDeclaring(quint32 width, quint32 height)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    // Signature (8 bytes) and header chunk (25 bytes) replaced.
-    QByteArray header = png.mid(16, 13);
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    return TestPng::signature() + TestPng::chunk("IHDR", header) + png.mid(33);
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    const QFileInfo info(from);
-    if (info.isSymLink())
-        return QFile::link(info.symLinkTarget(), to);
-    if (!info.isDir())
-        return QFile::copy(from, to) &&
-               QFile::setPermissions(to, info.permissions() | QFileDevice::WriteOwner);
-    if (!QDir().mkpath(to))
-        return false;
-    const QStringList entries =
-        QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (!copyTree(from + QLatin1Char('/') + e, to + QLatin1Char('/') + e))
-            return false;
-    return true;
 }
 
 using Breakage = std::function<bool(const QString &suite)>;
@@ -342,16 +302,12 @@ void tst_SuiteCheck::initTestCase()
 QString tst_SuiteCheck::brokenSuite(const Breakage &breakIt)
 {
     const QString suite = m_tmp.filePath(QString::number(++m_count));
-    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
-    if (!QDir().mkpath(suite))
-        return QString();
-    for (const QString &e : QDir(demo).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (e == QLatin1String("Launcher") || e.startsWith(QLatin1String("Log.")))
-            continue;
-        if (!copyTree(demo + QLatin1Char('/') + e, suite + QLatin1Char('/') + e))
-            return QString();
-    }
-    return breakIt(suite) ? suite : QString();
+    const bool copied =
+        TestFiles::copyTree(QStringLiteral(DEMO_SUITE_DIR), suite, [](const QString &relative) {
+            return relative != QLatin1String("Launcher") &&
+                   !relative.startsWith(QLatin1String("Log."));
+        });
+    return copied && breakIt(suite) ? suite : QString();
 }
 
 void tst_SuiteCheck::demoChecksClean()

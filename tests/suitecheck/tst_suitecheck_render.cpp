@@ -2,16 +2,16 @@
 // against a grab of the real launcher on an X display, brought into the same
 // state with real pointer events.
 
-#include "WindowGrabber.h"
-#include "XDisplay.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+#include "XvfbServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-const int kWaitMs = 60000;
+const int kWaitMs = LauncherRun::kWaitMs;
 
 // Where the form puts each button, and the picture that gives its size.
 struct Button
@@ -35,19 +35,6 @@ const Button kButtons[] = {
     {"video", {0, 210}, "button"},
 };
 
-bool copyTree(const QString &from, const QString &to)
-{
-    const QFileInfo info(from);
-    if (!info.isDir())
-        return QFile::copy(from, to);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QString &e : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (!copyTree(from + QLatin1Char('/') + e, to + QLatin1Char('/') + e))
-            return false;
-    return true;
-}
-
 int differingPixels(const QImage &a, const QImage &b, QPoint *pFirst)
 {
     if (a.size() != b.size())
@@ -60,6 +47,40 @@ int differingPixels(const QImage &a, const QImage &b, QPoint *pFirst)
                     *pFirst = QPoint(x, y);
             }
     return n;
+}
+
+// Grabs the window until it shows `expected`, and still does a while later:
+// it repeats paints shortly after an event. The pixels that differ in the
+// last grab, the first of them in *pFirst.
+int differingWhenSettled(const LauncherRun &run, const QImage &expected, QImage *pShot,
+                         QPoint *pFirst)
+{
+    int differing = -1;
+    const QDeadlineTimer deadline(10000 * kTestTimeScale);
+    do {
+        *pShot = run.grab();
+        differing = differingPixels(*pShot, expected, pFirst);
+        if (differing == 0) {
+            QThread::msleep(300);
+            *pShot = run.grab();
+            differing = differingPixels(*pShot, expected, pFirst);
+            if (differing == 0)
+                break;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return differing;
+}
+
+// Renders the suite's window with suite-check into dir.
+bool render(const QString &suite, const QString &dir, const QStringList &options = {})
+{
+    QProcess check;
+    check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    check.start(QStringLiteral(SUITE_CHECK_PATH),
+                QStringList{QStringLiteral("--render"), dir} + options + QStringList{suite});
+    return check.waitForFinished(kWaitMs) && check.exitStatus() == QProcess::NormalExit &&
+           check.exitCode() == 0;
 }
 
 } // namespace
@@ -76,71 +97,40 @@ private slots:
     void sameAsLauncherAtScale2();
 
 private:
-    bool xdotool(const QStringList &arguments);
     QPoint center(const char *button) const;
 
-    QTemporaryDir m_tmp;
+    SuiteFolder m_folder{QStringLiteral("Suite \u00e9")};
     QString m_suite;
     QString m_rendered;
     XvfbServer m_xvfb;
-    QProcess m_launcher;
-    std::unique_ptr<WindowGrabber> m_grabber;
-    XWindowCloser::WindowId m_window = 0;
+    std::unique_ptr<LauncherRun> m_run;
 };
 
 void tst_SuiteCheckRender::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
-    m_suite = m_tmp.filePath(QStringLiteral("Suite \u00e9"));
-    QVERIFY(copyTree(QStringLiteral(DEMO_SUITE_DIR), m_suite));
+    m_suite = m_folder.path();
+    QString why;
+    QVERIFY2(m_folder.isValid() && m_folder.copyDemo(&why), qPrintable(why));
 
-    m_rendered = m_tmp.filePath(QStringLiteral("rendered"));
-    QProcess check;
-    check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    check.start(QStringLiteral(SUITE_CHECK_PATH),
-                {QStringLiteral("--render"), m_rendered, m_suite});
-    QVERIFY(check.waitForFinished(kWaitMs));
-    QCOMPARE(check.exitCode(), 0);
+    m_rendered = m_folder.scratchPath(QStringLiteral("rendered"));
+    QVERIFY(render(m_suite, m_rendered));
     QCOMPARE(QDir(m_rendered).entryList({QStringLiteral("*.png")}).size(), 8);
 
     // An opener that does nothing: the pressed buttons are released over themselves.
-    const QString bin = m_tmp.filePath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(bin));
-    QFile opener(bin + QStringLiteral("/suite-open"));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nexit 0\n");
-    opener.close();
-    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
+    const QString bin = m_folder.scratchPath(QStringLiteral("bin"));
+    QVERIFY(TestFiles::writeProgram(bin + QStringLiteral("/suite-open"), "#!/bin/sh\nexit 0\n"));
 
-    QString error;
-    QVERIFY2(m_xvfb.start(&error), qPrintable(error));
-    m_grabber.reset(new WindowGrabber(m_xvfb.display()));
-    QVERIFY(m_grabber->isConnected());
-    m_window = startOnDisplay(m_launcher, m_xvfb, m_suite + QStringLiteral("/Launcher"), bin,
-                              QProcessEnvironment(), kWaitMs, &error);
-    QVERIFY2(m_window, qPrintable(error));
+    QVERIFY2(m_xvfb.start(&why), qPrintable(why));
+    m_run = std::make_unique<LauncherRun>(m_xvfb.display());
+    QVERIFY2(m_run->start(m_suite + QStringLiteral("/Launcher"), m_run->environment(bin), &why),
+             qPrintable(why));
+    QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));
 }
 
 void tst_SuiteCheckRender::cleanupTestCase()
 {
-    if (m_launcher.state() != QProcess::NotRunning) {
-        m_launcher.kill();
-        m_launcher.waitForFinished(kWaitMs);
-    }
-    m_grabber.reset();
+    m_run.reset();
     m_xvfb.stop();
-}
-
-bool tst_SuiteCheckRender::xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(kWaitMs) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
 }
 
 QPoint tst_SuiteCheckRender::center(const char *button) const
@@ -170,42 +160,22 @@ void tst_SuiteCheckRender::sameAsLauncher()
 
     const QString action = state.section(QLatin1Char('-'), 0, 0);
     const QByteArray button = state.section(QLatin1Char('-'), 1).toLatin1();
-    const auto moveTo = [&](const QPoint &p) {
-        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                        QStringLiteral("--window"), QString::number(m_window),
-                        QString::number(p.x()), QString::number(p.y())});
-    };
     if (action != QLatin1String("pressed") || button == "dvd" || button == "video")
-        QVERIFY(moveTo(center("away")));
+        QVERIFY(m_run->moveTo(center("away")));
     if (action != QLatin1String("start"))
-        QVERIFY(moveTo(center(button.constData())));
+        QVERIFY(m_run->moveTo(center(button.constData())));
     if (action == QLatin1String("pressed"))
-        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QVERIFY(m_run->press());
 
-    // The window repaints shortly after the event, maybe more than once: a
-    // picture counts when it still shows a while later.
     QImage shot;
     QPoint first;
-    int differing = -1;
-    const QDeadlineTimer deadline(10000);
-    do {
-        shot = m_grabber->grab(m_window);
-        differing = differingPixels(shot, expected, &first);
-        if (differing == 0) {
-            QThread::msleep(300);
-            shot = m_grabber->grab(m_window);
-            differing = differingPixels(shot, expected, &first);
-            if (differing == 0)
-                break;
-        }
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
+    const int differing = differingWhenSettled(*m_run, expected, &shot, &first);
     if (action == QLatin1String("pressed"))
-        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY(m_run->release());
     if (differing != 0) {
-        const QString saved = m_tmp.filePath(state + QStringLiteral("-live.png"));
+        const QString saved = m_folder.scratchPath(state + QStringLiteral("-live.png"));
         shot.save(saved);
-        m_tmp.setAutoRemove(false);
+        m_folder.keep();
         QFAIL(qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3): live %4, "
                                         "rendered %5 (both kept: %6)")
                              .arg(differing)
@@ -220,65 +190,31 @@ void tst_SuiteCheckRender::sameAsLauncher()
 // --scale 2 against the launcher at scale 2, with the demo's @2x pictures.
 void tst_SuiteCheckRender::sameAsLauncherAtScale2()
 {
-    const QString rendered = m_tmp.filePath(QStringLiteral("rendered2"));
-    QProcess check;
-    check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    check.start(QStringLiteral(SUITE_CHECK_PATH),
-                {QStringLiteral("--render"), rendered, QStringLiteral("--scale"),
-                 QStringLiteral("2"), m_suite});
-    QVERIFY(check.waitForFinished(kWaitMs));
-    QCOMPARE(check.exitCode(), 0);
-    QVERIFY(QFileInfo::exists(m_suite + QStringLiteral("/images/button@2x.png")));
+    SuiteFolder folder;
+    QString why;
+    QVERIFY2(folder.isValid() && folder.copyDemo(&why), qPrintable(why));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("images/button@2x.png"))));
+    const QString rendered = folder.scratchPath(QStringLiteral("rendered2"));
+    QVERIFY(render(folder.path(), rendered, {QStringLiteral("--scale"), QStringLiteral("2")}));
 
     XvfbServer xvfb;
-    QString error;
-    QVERIFY2(xvfb.start(&error, 2048, 1536), qPrintable(error));
-    WindowGrabber grabber(xvfb.display());
-    QProcess launcher;
-    QProcessEnvironment scale;
-    scale.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    const auto window =
-        startOnDisplay(launcher, xvfb, m_suite + QStringLiteral("/Launcher"),
-                       m_tmp.filePath(QStringLiteral("bin")), scale, kWaitMs, &error);
-    QVERIFY2(window, qPrintable(error));
-    const auto finish = qScopeGuard([&] {
-        launcher.kill();
-        launcher.waitForFinished(kWaitMs);
-    });
+    QVERIFY2(xvfb.start(&why, 2048, 1536), qPrintable(why));
+    LauncherRun run(xvfb.display());
+    QProcessEnvironment env = run.environment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    QVERIFY2(run.start(folder.filePath(QStringLiteral("Launcher")), env, &why), qPrintable(why));
+    QVERIFY2(run.waitForWindows(&why), qPrintable(why));
 
     for (const QString &state : {QStringLiteral("start"), QStringLiteral("hover-video")}) {
         const QImage expected =
             QImage(rendered + QLatin1Char('/') + state + QStringLiteral("@2x.png"))
                 .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(expected.size(), QSize(1376, 838));
-        if (state == QLatin1String("hover-video")) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), xvfb.display());
-            p.setProcessEnvironment(env);
-            const QPoint at = center("video") * 2;
-            p.start(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                     QStringLiteral("--window"), QString::number(window), QString::number(at.x()),
-                     QString::number(at.y())});
-            QVERIFY(p.waitForFinished(kWaitMs) && p.exitCode() == 0);
-        }
+        if (state == QLatin1String("hover-video"))
+            QVERIFY(run.moveTo(center("video") * 2));
         QImage shot;
         QPoint first;
-        int differing = -1;
-        const QDeadlineTimer deadline(10000);
-        do {
-            shot = grabber.grab(window);
-            differing = differingPixels(shot, expected, &first);
-            if (differing == 0) {
-                QThread::msleep(300);
-                shot = grabber.grab(window);
-                differing = differingPixels(shot, expected, &first);
-                if (differing == 0)
-                    break;
-            }
-            QThread::msleep(50);
-        } while (!deadline.hasExpired());
+        const int differing = differingWhenSettled(run, expected, &shot, &first);
         QVERIFY2(differing == 0,
                  qPrintable(QStringLiteral("%1: %2 pixels differ, the first at (%3, %4)")
                                 .arg(state)

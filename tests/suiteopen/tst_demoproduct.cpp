@@ -3,6 +3,7 @@
 
 #include "ProductName.h"
 #include "ProductWindow.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>

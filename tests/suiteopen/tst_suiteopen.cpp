@@ -1,6 +1,9 @@
 // Runs the built suite-open against bundles, files and web addresses made by
 // the test, with a recording xdg-open first on the search path.
 
+#include "TestPaths.h"
+#include "TestProcess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -157,19 +160,6 @@ Entry fifo(const QString &path)
     return {Entry::Fifo, path, {}, 0644};
 }
 
-bool isRunning(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const auto close = line.lastIndexOf(')');
-    if (close < 0 || close + 2 >= line.size())
-        return false;
-    const char state = line.at(close + 2);
-    return state != 'Z' && state != 'X';
-}
-
 struct OpenerRun
 {
     bool finished = false;
@@ -180,6 +170,8 @@ struct OpenerRun
 };
 
 } // namespace
+
+using TestProcess::isRunning;
 
 Q_DECLARE_METATYPE(Layout)
 

@@ -1,5 +1,6 @@
 #include "TestPng.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -24,25 +25,27 @@ QByteArray be16(quint16 value)
 
 } // namespace
 
-QByteArray TestPng::signature()
+namespace TestPng {
+
+QByteArray signature()
 {
     return QByteArray::fromHex("89504e470d0a1a0a");
 }
 
-QByteArray TestPng::be32(quint32 value)
+QByteArray be32(quint32 value)
 {
     QByteArray out(4, '\0');
     qToBigEndian(value, out.data());
     return out;
 }
 
-QByteArray TestPng::chunk(const char *type, const QByteArray &data)
+QByteArray chunk(const char *type, const QByteArray &data)
 {
     const QByteArray body = QByteArray(type) + data;
     return be32(quint32(data.size())) + body + be32(crc32(body));
 }
 
-QByteArray TestPng::header(QSize size, int depth, int colourType)
+QByteArray header(QSize size, int depth, int colourType)
 {
     QByteArray ihdr = be32(quint32(size.width())) + be32(quint32(size.height()));
     ihdr += char(depth);
@@ -51,8 +54,8 @@ QByteArray TestPng::header(QSize size, int depth, int colourType)
     return chunk("IHDR", ihdr);
 }
 
-QByteArray TestPng::file(QSize size, int depth, int colourType, const QByteArray &scanlines,
-                         const QByteArray &ancillary)
+QByteArray file(QSize size, int depth, int colourType, const QByteArray &scanlines,
+                const QByteArray &ancillary)
 {
     // qCompress puts the length before a zlib stream.
     const QByteArray zlib = qCompress(scanlines, 1).mid(4);
@@ -60,8 +63,7 @@ QByteArray TestPng::file(QSize size, int depth, int colourType, const QByteArray
            chunk("IEND", QByteArray());
 }
 
-QByteArray TestPng::rgb16(QSize size, const std::function<QRgba64(int, int)> &pixel,
-                          const QRgba64 *key)
+QByteArray rgb16(QSize size, const std::function<QRgba64(int, int)> &pixel, const QRgba64 *key)
 {
     QByteArray scanlines;
     for (int y = 0; y < size.height(); ++y) {
@@ -77,7 +79,7 @@ QByteArray TestPng::rgb16(QSize size, const std::function<QRgba64(int, int)> &pi
     return file(size, 16, 2, scanlines, trns);
 }
 
-QByteArray TestPng::rgb16Keyed(QSize size)
+QByteArray rgb16Keyed(QSize size)
 {
     const QRgba64 key = QRgba64::fromRgba64(0x1234, 0x5678, 0x9abc, 0xffff);
     return rgb16(
@@ -90,8 +92,33 @@ QByteArray TestPng::rgb16Keyed(QSize size)
         &key);
 }
 
-QByteArray TestPng::chunkDeclaring2GB(const char *type)
+QByteArray chunkDeclaring2GB(const char *type)
 {
     return signature() + header(QSize(1, 1), 8, 2) + be32(0x7ffffff0u) + type +
            QByteArray("Comment\0abcdefgh", 16);
 }
+
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    return signature() + header(QSize(int(width), int(height)), 8, 2) +
+           chunk("IDAT", QByteArray::fromHex("789c636000000000010001")) +
+           chunk("IEND", QByteArray());
+}
+
+QByteArray encode(const QImage &image, const char *format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+QByteArray filled(QSize size, QRgb colour, int quality)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return encode(image, "PNG", quality);
+}
+
+} // namespace TestPng

@@ -1,4 +1,4 @@
-#include "XDisplay.h"
+#include "XvfbServer.h"
 
 #include <QtTest>
 

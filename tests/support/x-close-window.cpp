@@ -3,7 +3,7 @@
 // as a window manager's close button would. Exit status 0 when the request was
 // sent, 1 when no such window appeared, 2 on a usage error.
 
-#include "XDisplay.h"
+#include "XClient.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,12 +24,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: x-close-window [--timeout MS] TITLE\n");
         return 2;
     }
-    XWindowCloser closer(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    XClient closer(QString::fromLocal8Bit(qgetenv("DISPLAY")));
     if (!closer.isConnected()) {
         std::fprintf(stderr, "x-close-window: cannot open display\n");
         return 1;
     }
-    const auto window = closer.findByTitle(QString::fromUtf8(argv[i]), timeoutMs);
+    const auto window = closer.waitForTitle(QString::fromUtf8(argv[i]), timeoutMs);
     if (!window || !closer.close(window)) {
         std::fprintf(stderr, "x-close-window: no window titled \"%s\"\n", argv[i]);
         return 1;

@@ -1,0 +1,208 @@
+#include "LauncherRun.h"
+
+#include "TestPaths.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+bool failBecause(QString *pWhy, const QString &why)
+{
+    if (pWhy)
+        *pWhy = why;
+    return false;
+}
+
+} // namespace
+
+const int LauncherRun::kWaitMs = 60000 * kTestTimeScale;
+
+LauncherRun::LauncherRun(const QString &display, int waitMs)
+    : m_display(display), m_waitMs(waitMs), m_x(display)
+{
+    // Straight through to the test's output: a pipe nobody reads could fill and stall it.
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+LauncherRun::~LauncherRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(m_waitMs);
+    }
+}
+
+QProcessEnvironment LauncherRun::environment(const QString &bin) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    if (!bin.isEmpty())
+        env.insert(QStringLiteral("PATH"),
+                   bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    return env;
+}
+
+void LauncherRun::setLocale(QProcessEnvironment *env, const QString &lang)
+{
+    for (const QString &name : env->keys()) {
+        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") ||
+            name.startsWith(QLatin1String("LC_")))
+            env->remove(name);
+    }
+    if (!lang.isNull())
+        env->insert(QStringLiteral("LANG"), lang);
+}
+
+bool LauncherRun::start(const QString &program, const QProcessEnvironment &environment,
+                        QString *pWhy, const QStringList &arguments, const QString &workingDir)
+{
+    if (!m_x.isConnected())
+        return failBecause(pWhy, QStringLiteral("cannot open display ") + m_display);
+    if (!parkPointer())
+        return failBecause(pWhy, QStringLiteral("cannot move the pointer out of the way"));
+    m_x.resetFocus();
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(workingDir);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(m_waitMs))
+        return failBecause(pWhy, QStringLiteral("cannot start ") + program + QStringLiteral(": ") +
+                                     m_process.errorString());
+    return true;
+}
+
+bool LauncherRun::waitForWindows(QString *pWhy)
+{
+    const qint64 pid = m_process.processId();
+    m_windows = m_x.waitForWindowsOf(pid, m_waitMs, [this] { return !isRunning(); });
+    if (m_windows.isEmpty()) {
+        if (!isRunning())
+            return failBecause(pWhy, QStringLiteral("the launcher ended without a window, "
+                                                    "exit status %1, code %2")
+                                         .arg(int(m_process.exitStatus()))
+                                         .arg(m_process.exitCode()));
+        return failBecause(pWhy, QStringLiteral("no window within %1 ms").arg(m_waitMs));
+    }
+    // A second window (a message box, say) made during start-up is there once
+    // the launcher answers from its event loop; a short quiet period more for
+    // one that comes just after.
+    if (!m_x.ping(window(), m_waitMs))
+        return failBecause(pWhy, QStringLiteral("the launcher did not answer from its event loop"));
+    QThread::msleep(200);
+    m_windows = m_x.windowsOf(pid);
+    if (m_windows.isEmpty())
+        return failBecause(pWhy, QStringLiteral("the window went away again"));
+    for (const WindowId w : qAsConst(m_windows)) {
+        const QPoint pointer = m_x.pointerIn(w);
+        if (QRect(QPoint(0, 0), m_x.geometry(w).size()).contains(pointer))
+            return failBecause(pWhy, QStringLiteral("the pointer is over the new window, at "
+                                                    "(%1, %2) of it: it starts hovered")
+                                         .arg(pointer.x())
+                                         .arg(pointer.y()));
+    }
+    return true;
+}
+
+QString LauncherRun::title() const
+{
+    return m_x.title(window());
+}
+
+QSize LauncherRun::size() const
+{
+    return m_x.geometry(window()).size();
+}
+
+QRect LauncherRun::geometry() const
+{
+    return m_x.geometry(window());
+}
+
+QImage LauncherRun::grab() const
+{
+    return m_x.grab(window());
+}
+
+QImage LauncherRun::grabWhen(const std::function<bool(const QImage &)> &ready) const
+{
+    const QDeadlineTimer deadline(m_waitMs);
+    do {
+        const QImage shot = grab();
+        if (!shot.isNull() && ready(shot))
+            return shot;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return QImage();
+}
+
+bool LauncherRun::xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(m_waitMs)) {
+        p.kill();
+        p.waitForFinished(m_waitMs);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool LauncherRun::moveTo(const QPoint &inWindow)
+{
+    const QRect place = geometry();
+    return !place.isNull() && moveOnScreen(place.topLeft() + inWindow);
+}
+
+bool LauncherRun::moveOnScreen(const QPoint &onScreen)
+{
+    // xdotool waits long for a move to where the pointer already is.
+    if (m_x.pointerOnScreen() == onScreen)
+        return true;
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QString::number(onScreen.x()), QString::number(onScreen.y())});
+}
+
+bool LauncherRun::parkPointer()
+{
+    const QSize screen = m_x.screenSize();
+    return !screen.isEmpty() && moveOnScreen(QPoint(screen.width() - 1, screen.height() - 1));
+}
+
+bool LauncherRun::click()
+{
+    return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool LauncherRun::press()
+{
+    return xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+bool LauncherRun::release()
+{
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+bool LauncherRun::closeAndWait(QString *pWhy)
+{
+    if (!m_x.close(window()))
+        return failBecause(pWhy, QStringLiteral("cannot send WM_DELETE_WINDOW"));
+    if (!m_process.waitForFinished(m_waitMs))
+        return failBecause(
+            pWhy, QStringLiteral("the launcher did not end within %1 ms of closing").arg(m_waitMs));
+    return true;
+}
+
+bool LauncherRun::isRunning()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return false;
+    // Sees an end that no event loop has reported yet.
+    m_process.waitForFinished(0);
+    return m_process.state() != QProcess::NotRunning;
+}
