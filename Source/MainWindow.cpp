@@ -1,11 +1,22 @@
 #include "MainWindow.h"
 
+#include "DescriptionLines.h"
 #include "HighDensityImage.h"
 #include "Log.h"
 #include "Opener.h"
 
-#include <QFontMetrics>
 #include <QPainter>
+
+namespace {
+
+// An empty address or product name leaves its button without effect.
+void openTarget(const QByteArray &target)
+{
+    if (!target.isEmpty())
+        Opener::open(target);
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -85,32 +96,55 @@ QByteArray MainWindow::bundlePath(const QString &strProductName) const
     return path;
 }
 
+QByteArray MainWindow::homePageTarget() const
+{
+    return m_strHomePage.toUtf8();
+}
+
+QByteArray MainWindow::orderPageTarget() const
+{
+    return m_strOrderPage.toUtf8();
+}
+
+QByteArray MainWindow::dvdTarget() const
+{
+    return m_strDVDProductName.isEmpty() ? QByteArray() : bundlePath(m_strDVDProductName);
+}
+
+QByteArray MainWindow::videoTarget() const
+{
+    return m_strVideoProductName.isEmpty() ? QByteArray() : bundlePath(m_strVideoProductName);
+}
+
+void MainWindow::waitForBackground() const
+{
+    m_background.waitForPrefetch();
+    m_denseBackground.waitForPrefetch();
+}
+
+void MainWindow::reloadInfo()
+{
+    initializeInfo();
+}
+
 void MainWindow::OnDVD()
 {
-    if (m_strDVDProductName.isEmpty())
-        return;
-    Opener::open(bundlePath(m_strDVDProductName));
+    openTarget(dvdTarget());
 }
 
 void MainWindow::OnVideo()
 {
-    if (m_strVideoProductName.isEmpty())
-        return;
-    Opener::open(bundlePath(m_strVideoProductName));
+    openTarget(videoTarget());
 }
 
 void MainWindow::OnHomePage()
 {
-    if (m_strHomePage.isEmpty())
-        return;
-    Opener::open(m_strHomePage.toUtf8());
+    openTarget(homePageTarget());
 }
 
 void MainWindow::OnOrderPage()
 {
-    if (m_strOrderPage.isEmpty())
-        return;
-    Opener::open(m_strOrderPage.toUtf8());
+    openTarget(orderPageTarget());
 }
 
 void MainWindow::initializeInfo()
@@ -213,49 +247,5 @@ void MainWindow::initializeInfo()
 
 void MainWindow::insertNLine(QString &str, QFont font, int w)
 {
-    const QFontMetrics fontMetrics(font);
-    const auto charAt = [&str](int pos) { return pos < str.size() ? str.at(pos) : QChar(); };
-    int nCurrentWidth = 0;
-    int i = 0;
-    // First character of the line being measured; a break must fall after it
-    // to shorten the line.
-    int nRunStart = 0;
-    while (!charAt(i).isNull()) {
-        if (i != 0 && str.at(i).isDigit() && charAt(i + 1) == QLatin1Char('.')) {
-            // A numbered item starts a new paragraph; its "." begins the new line.
-            str.insert(i, QStringLiteral("\n\n"));
-            nCurrentWidth = 0;
-            i += 3;
-            nRunStart = i;
-            continue;
-        }
-        nCurrentWidth += fontMetrics.horizontalAdvance(str.at(i));
-        if (nCurrentWidth <= w) {
-            ++i;
-            continue;
-        }
-        int j = i - 1;
-        while (j > nRunStart && str.at(j) != QLatin1Char(' ') && str.at(j) != QLatin1Char('.'))
-            --j;
-        if (j > nRunStart) {
-            // Break before the space or "."; it starts the next line and is measured again.
-            str.insert(j, QLatin1Char('\n'));
-            nCurrentWidth = 0;
-            i = j + 1;
-        } else if (i > nRunStart && !(str.at(i).isLowSurrogate() && i - 1 == nRunStart)) {
-            // No break point on this line: break before the overflowing
-            // character, never between the two halves of a surrogate pair.
-            if (str.at(i).isLowSurrogate() && str.at(i - 1).isHighSurrogate())
-                --i;
-            str.insert(i, QLatin1Char('\n'));
-            nCurrentWidth = 0;
-            i = i + 1;
-        } else {
-            // A character wider than the whole line stands alone on it: the
-            // next character overflows and breaks before itself.
-            ++i;
-            continue;
-        }
-        nRunStart = i;
-    }
+    breakDescriptionLines(str, font, w);
 }

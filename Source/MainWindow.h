@@ -5,6 +5,7 @@
 #include "strconv.h"
 #include "ui_MainWindow.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QMainWindow>
@@ -21,6 +22,21 @@ class MainWindow : public QMainWindow, public Ui_MainWindow
 public:
     MainWindow(QWidget *parent);
     ~MainWindow() override;
+
+    // What each button hands the opener when clicked: the two web addresses
+    // in UTF-8 and the two bundle paths; empty when the button does nothing.
+    QByteArray homePageTarget() const;
+    QByteArray orderPageTarget() const;
+    QByteArray dvdTarget() const;
+    QByteArray videoTarget() const;
+
+    // Blocks until the background, which the window starts decoding on
+    // another thread when it is made, is decoded; lets a test change the
+    // file only after that.
+    void waitForBackground() const;
+    // Loads ProductConfig.xml and the button pictures into the window again,
+    // as its constructor did; lets a benchmark measure that step alone.
+    void reloadInfo();
 
 private slots:
     void OnDVD();
@@ -51,13 +67,6 @@ private:
     // Their @2x pictures, on a screen of high density.
     ImageFile m_denseBackground;
     ImageFile m_denseIcon;
-
-    friend class tst_MainWindow;
-    friend class tst_InsertNLine;
-    friend class tst_InitializeInfo;
-    friend class bench_MainWindow;
-    friend struct InsertNLineFuzz;
-    friend class LauncherView;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

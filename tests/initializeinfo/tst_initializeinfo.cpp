@@ -35,6 +35,7 @@ private:
     void writeConfig(const QStringList &keysAndValues);
     void writeRaw(const QByteArray &bytes);
     std::unique_ptr<MainWindow> start();
+    QString bundleName(const QByteArray &target) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -75,6 +76,15 @@ std::unique_ptr<MainWindow> tst_InitializeInfo::start()
 {
     SetAppPath(suite().toStdWString().c_str());
     return std::unique_ptr<MainWindow>(new MainWindow(nullptr));
+}
+
+// The product name in a bundle path of the suite that a button hands the opener.
+QString tst_InitializeInfo::bundleName(const QByteArray &target) const
+{
+    const QByteArray folder = suite().toUtf8() + '/';
+    if (!target.startsWith(folder) || !target.endsWith(".app"))
+        return QStringLiteral("<not a bundle of the suite: %1>").arg(QString::fromUtf8(target));
+    return QString::fromUtf8(target.mid(folder.size(), target.size() - folder.size() - 4));
 }
 
 static void enter(QWidget *widget)
@@ -123,9 +133,8 @@ void tst_InitializeInfo::valueReachesItsPlace_data()
     QTest::newRow("copyright line feeds")
         << QStringList{"copyRight", "(c) 2026%Example%%End"} << "copyright"
         << "(c) 2026\nExample\n\nEnd";
-    QTest::newRow("copyright field keeps line feeds")
-        << QStringList{"copyRight", "a%b"} << "copyrightField"
-        << "a\nb";
+    QTest::newRow("copyright of two lines") << QStringList{"copyRight", "a%b"} << "copyright"
+                                            << "a\nb";
     QTest::newRow("copyright without %")
         << QStringList{"copyRight", "\u00a9 Example"} << "copyright"
         << "\u00a9 Example";
@@ -176,21 +185,19 @@ void tst_InitializeInfo::valueReachesItsPlace()
     const auto window = start();
     QString actual = QStringLiteral("<no such place>");
     if (place == "home")
-        actual = window->m_strHomePage;
+        actual = QString::fromUtf8(window->homePageTarget());
     else if (place == "order")
-        actual = window->m_strOrderPage;
+        actual = QString::fromUtf8(window->orderPageTarget());
     else if (place == "copyright")
         actual = window->label_copyRight->text();
-    else if (place == "copyrightField")
-        actual = window->m_strCopyright;
     else if (place == "product")
         actual = window->label_productName->text();
     else if (place == "dvdName")
-        actual = window->m_strDVDProductName;
+        actual = bundleName(window->dvdTarget());
     else if (place == "dvdCaption")
         actual = window->pbtnDVD->text();
     else if (place == "videoName")
-        actual = window->m_strVideoProductName;
+        actual = bundleName(window->videoTarget());
     else if (place == "videoCaption")
         actual = window->pbtnVideo->text();
     else if (place == "title")
@@ -361,12 +368,10 @@ void tst_InitializeInfo::withoutConfiguration()
     QCOMPARE(window->pbtnOrder->text(), QStringLiteral("Purchase"));
 
     const QStringList texts{
-        window->m_strHomePage,
-        window->m_strOrderPage,
-        window->m_strDVDProductName,
-        window->m_strVideoProductName,
-        window->m_strSuiteProductName,
-        window->m_strCopyright,
+        QString::fromUtf8(window->homePageTarget()),
+        QString::fromUtf8(window->orderPageTarget()),
+        QString::fromUtf8(window->dvdTarget()),
+        QString::fromUtf8(window->videoTarget()),
         window->label_productName->text(),
         window->label_copyRight->text(),
         window->label_title->text(),
@@ -377,7 +382,7 @@ void tst_InitializeInfo::withoutConfiguration()
     };
     QCOMPARE(texts, QStringList() << QString() << QString() << QString() << QString() << QString()
                                   << QString() << QString() << QString() << QString() << QString()
-                                  << QString() << QString() << QString());
+                                  << QString());
 }
 
 QTEST_MAIN(tst_InitializeInfo)

@@ -451,7 +451,7 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
     if (paintedBefore)
         QCOMPARE(render(*w).pixel(probe), before ? qRgb(255, 0, 0) : plain);
     else
-        w->m_background.waitForPrefetch(); // the first file is decoded before it changes
+        w->waitForBackground(); // the first file is decoded before it changes
 
     if (after) {
         QVERIFY(writeFile(path, second));

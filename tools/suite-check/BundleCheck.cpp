@@ -3,6 +3,7 @@
 #include "AppBundle.h"
 #include "Findings.h"
 #include "LauncherView.h"
+#include "MainWindow.h"
 
 #include <QString>
 
@@ -12,8 +13,8 @@
 
 void BundleCheck::run(const QByteArray &folder, const LauncherView &view, Findings &findings)
 {
-    check(folder, view.dvdBundle(), "DVDName", "DVD", findings);
-    check(folder, view.videoBundle(), "VideoName", "Video", findings);
+    check(folder, view.window().dvdTarget(), "DVDName", "DVD", findings);
+    check(folder, view.window().videoTarget(), "VideoName", "Video", findings);
 }
 
 void BundleCheck::check(const QByteArray &folder, const QByteArray &bundle, const char *key,

@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "Findings.h"
 #include "LauncherView.h"
+#include "MainWindow.h"
 #include "RegularFile.h"
 #include "strconv.h"
 
@@ -369,8 +370,9 @@ void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid,
         QString what;
         Position place;
     } addresses[] = {
-        {view.homePage(), QStringLiteral("HomePage"), places.value(QStringLiteral("HomePage"))},
-        {view.orderPage(),
+        {QString::fromUtf8(view.window().homePageTarget()), QStringLiteral("HomePage"),
+         places.value(QStringLiteral("HomePage"))},
+        {QString::fromUtf8(view.window().orderPageTarget()),
          aid.isEmpty() ? QStringLiteral("Order")
                        : QStringLiteral("The order page made from RegnowURL"),
          places.value(aid.isEmpty() ? QStringLiteral("Order") : QStringLiteral("RegnowURL"))},

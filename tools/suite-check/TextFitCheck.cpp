@@ -141,7 +141,7 @@ void checkCaption(QImageButton *button, const char *key, const ConfigCheck::Plac
     const QString text = button->text();
     if (text.isEmpty())
         return;
-    const QPoint offset = LauncherView::textOffset(button);
+    const QPoint offset = button->textOffset();
     const QSize box = button->size() - QSize(offset.x(), offset.y());
     const QRect inked = ink(button->font(), Qt::AlignLeft, text, box);
     if (fits(inked, box))
