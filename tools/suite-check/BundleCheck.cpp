@@ -4,6 +4,7 @@
 #include "Findings.h"
 #include "LauncherView.h"
 #include "MainWindow.h"
+#include "SuiteLayout.h"
 
 #include <QString>
 
@@ -13,8 +14,10 @@
 
 void BundleCheck::run(const QByteArray &folder, const LauncherView &view, Findings &findings)
 {
-    check(folder, view.window().dvdTarget(), "DVDName", "DVD", findings);
-    check(folder, view.window().videoTarget(), "VideoName", "Video", findings);
+    check(folder, view.window().dvdTarget(), SuiteLayout::keyName(SuiteLayout::Key::DvdName), "DVD",
+          findings);
+    check(folder, view.window().videoTarget(), SuiteLayout::keyName(SuiteLayout::Key::VideoName),
+          "Video", findings);
 }
 
 void BundleCheck::check(const QByteArray &folder, const QByteArray &bundle, const char *key,
