@@ -152,9 +152,6 @@ void MainWindow::initializeInfo()
     wchar_t szAppPathTemp[strconv::kBufferSize] = {0};
     wchar_t szTempBuffer[strconv::kBufferSize] = {0};
     wchar_t szwAID[20] = {0};
-    wchar_t szName[128] = {0};
-    wchar_t szFutureName[strconv::kBufferSize] = {0};
-    wchar_t szInfo[strconv::kBufferSize] = {0};
     wchar_t szAppInfo[strconv::kBufferSize] = {0};
     using strconv::copyWide;
     using strconv::kBufferSize;
@@ -202,47 +199,46 @@ void MainWindow::initializeInfo()
     pbtnOrder->setTextAlignment(Qt::AlignLeft);
     pbtnOrder->setTextOffset(43, 14);
 
-    SetButtonImages(m_szAppPath, pbtnDVD, L"/images/button.png", L"/images/button_down.png",
-                    L"/images/button_on.png", L"", true, false);
-
-    QString strInfo;
-    stateHandle *pDvdHandle = new stateHandle;
-    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, L"DVDName"));
-    copyWide(szFutureName, kBufferSize, ConfigGetStrPtr(configure, L"DVDFeatureName"));
-    copyWide(szInfo, kBufferSize, ConfigGetStrPtr(configure, L"DVDDescription"));
-    strInfo = toQString(szInfo);
-    insertNLine(strInfo, label_des->font(), label_des->width());
-    pDvdHandle->setTitle(toQString(szFutureName));
-    pDvdHandle->setInformation(strInfo);
-    pDvdHandle->setLabelTitle(label_title);
-    pDvdHandle->setLabelDes(label_des);
-    pbtnDVD->setEventHandle(pDvdHandle);
-    pbtnDVD->setTextAlignment(Qt::AlignLeft);
-    pbtnDVD->setTextOffset(45, 27);
-    pbtnDVD->setText(toQString(szName));
-    pDvdHandle->enterEvent();
-
-    SetButtonImages(m_szAppPath, pbtnVideo, L"/images/button.png", L"/images/button_down.png",
-                    L"/images/button_on.png", L"/images/button_dis.png", true, false);
-    stateHandle *pVideoHandle = new stateHandle;
-    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, L"VideoName"));
-    copyWide(szFutureName, kBufferSize, ConfigGetStrPtr(configure, L"VideoFeatureName"));
-    copyWide(szInfo, kBufferSize, ConfigGetStrPtr(configure, L"VideoDescription"));
-    pVideoHandle->setTitle(toQString(szFutureName));
-    strInfo = toQString(szInfo);
-    insertNLine(strInfo, label_des->font(), label_des->width());
-    pVideoHandle->setInformation(strInfo);
-    pVideoHandle->setLabelTitle(label_title);
-    pVideoHandle->setLabelDes(label_des);
-    pbtnVideo->setEventHandle(pVideoHandle);
-    pbtnVideo->setTextAlignment(Qt::AlignLeft);
-    pbtnVideo->setTextOffset(45, 27);
-    pbtnVideo->setText(toQString(szName));
+    // The DVD product's texts stand in the labels before the mouse touches a button.
+    initializeProduct(configure, pbtnDVD, L"", L"DVDName", L"DVDFeatureName", L"DVDDescription")
+        ->enterEvent();
+    initializeProduct(configure, pbtnVideo, L"/images/button_dis.png", L"VideoName",
+                      L"VideoFeatureName", L"VideoDescription");
 
     copyWide(szAppInfo, kBufferSize, ConfigGetStrPtr(configure, L"Title"));
     setWindowTitle(toQString(szAppInfo));
 
     ConfigFileDestroy(configure);
+}
+
+stateHandle *MainWindow::initializeProduct(void *configure, QImageButton *pButton,
+                                           const wchar_t *pDisableFile, const wchar_t *pNameKey,
+                                           const wchar_t *pFeatureKey,
+                                           const wchar_t *pDescriptionKey)
+{
+    wchar_t szName[128] = {0};
+    wchar_t szFutureName[strconv::kBufferSize] = {0};
+    wchar_t szInfo[strconv::kBufferSize] = {0};
+    using strconv::copyWide;
+    using strconv::toQString;
+
+    SetButtonImages(m_szAppPath, pButton, L"/images/button.png", L"/images/button_down.png",
+                    L"/images/button_on.png", pDisableFile, true, false);
+    stateHandle *pHandle = new stateHandle;
+    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, pNameKey));
+    copyWide(szFutureName, strconv::kBufferSize, ConfigGetStrPtr(configure, pFeatureKey));
+    copyWide(szInfo, strconv::kBufferSize, ConfigGetStrPtr(configure, pDescriptionKey));
+    QString strInfo = toQString(szInfo);
+    insertNLine(strInfo, label_des->font(), label_des->width());
+    pHandle->setTitle(toQString(szFutureName));
+    pHandle->setInformation(strInfo);
+    pHandle->setLabelTitle(label_title);
+    pHandle->setLabelDes(label_des);
+    pButton->setEventHandle(pHandle);
+    pButton->setTextAlignment(Qt::AlignLeft);
+    pButton->setTextOffset(45, 27);
+    pButton->setText(toQString(szName));
+    return pHandle;
 }
 
 void MainWindow::insertNLine(QString &str, QFont font, int w)

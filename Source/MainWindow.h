@@ -46,6 +46,11 @@ private slots:
 
 private:
     void initializeInfo();
+    // A product button: its pictures, its caption, and a hover handler with
+    // the product's feature title and description; the button owns the handler.
+    stateHandle *initializeProduct(void *configure, QImageButton *pButton,
+                                   const wchar_t *pDisableFile, const wchar_t *pNameKey,
+                                   const wchar_t *pFeatureKey, const wchar_t *pDescriptionKey);
     void insertNLine(QString &str, QFont font, int w);
     QString imagePath(const wchar_t *pImageName) const;
     QImage GetImage(const wchar_t *pImageName, QRectF &rect);
