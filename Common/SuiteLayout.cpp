@@ -1,97 +1,59 @@
 #include "SuiteLayout.h"
 
+namespace {
+
+// Every value of an enumeration whose values count up from 0, in order.
+template <typename Enum, std::size_t count> std::array<Enum, count> every()
+{
+    std::array<Enum, count> all{};
+    for (std::size_t i = 0; i < count; ++i)
+        all[i] = Enum(i);
+    return all;
+}
+
+} // namespace
+
 const std::array<SuiteLayout::Key, SuiteLayout::kKeyCount> &SuiteLayout::keys()
 {
-    static const std::array<Key, kKeyCount> all = {
-        Key::HomePage,
-        Key::Aid,
-        Key::RegnowUrl,
-        Key::Order,
-        Key::DvdName,
-        Key::VideoName,
-        Key::ProductName,
-        Key::Copyright,
-        Key::DvdFeatureName,
-        Key::DvdDescription,
-        Key::VideoFeatureName,
-        Key::VideoDescription,
-        Key::Title,
-    };
+    static const auto all = every<Key, kKeyCount>();
     return all;
 }
 
 const char *SuiteLayout::keyName(Key key)
 {
-    switch (key) {
-    case Key::HomePage:
-        return "HomePage";
-    case Key::Aid:
-        return "AID";
-    case Key::RegnowUrl:
-        return "RegnowURL";
-    case Key::Order:
-        return "Order";
-    case Key::DvdName:
-        return "DVDName";
-    case Key::VideoName:
-        return "VideoName";
-    case Key::ProductName:
-        return "ProductName";
-    case Key::Copyright:
-        return "copyRight";
-    case Key::DvdFeatureName:
-        return "DVDFeatureName";
-    case Key::DvdDescription:
-        return "DVDDescription";
-    case Key::VideoFeatureName:
-        return "VideoFeatureName";
-    case Key::VideoDescription:
-        return "VideoDescription";
-    case Key::Title:
-        return "Title";
-    }
-    return "";
+    // In the order of Key.
+    static const char *const names[kKeyCount] = {
+        "HomePage",
+        "AID",
+        "RegnowURL",
+        "Order",
+        "DVDName",
+        "VideoName",
+        "ProductName",
+        "copyRight",
+        "DVDFeatureName",
+        "DVDDescription",
+        "VideoFeatureName",
+        "VideoDescription",
+        "Title",
+    };
+    return names[int(key)];
 }
 
 const std::array<SuiteLayout::Picture, SuiteLayout::kPictureCount> &SuiteLayout::pictures()
 {
-    static const std::array<Picture, kPictureCount> all = {
-        Picture::Background,   Picture::SuiteIcon,  Picture::HomePage,     Picture::HomePageDown,
-        Picture::HomePageOver, Picture::Purchase,   Picture::PurchaseDown, Picture::PurchaseOver,
-        Picture::Button,       Picture::ButtonDown, Picture::ButtonOver,   Picture::ButtonDisabled,
-    };
+    static const auto all = every<Picture, kPictureCount>();
     return all;
 }
 
 const char *SuiteLayout::pictureName(Picture picture)
 {
-    switch (picture) {
-    case Picture::Background:
-        return "background";
-    case Picture::SuiteIcon:
-        return "suite_icon";
-    case Picture::HomePage:
-        return "homepage";
-    case Picture::HomePageDown:
-        return "homepage_down";
-    case Picture::HomePageOver:
-        return "homepage_on";
-    case Picture::Purchase:
-        return "purchase";
-    case Picture::PurchaseDown:
-        return "purchase_down";
-    case Picture::PurchaseOver:
-        return "purchase_on";
-    case Picture::Button:
-        return "button";
-    case Picture::ButtonDown:
-        return "button_down";
-    case Picture::ButtonOver:
-        return "button_on";
-    case Picture::ButtonDisabled:
-        return "button_dis";
-    }
-    return "";
+    // In the order of Picture.
+    static const char *const names[kPictureCount] = {
+        "background",    "suite_icon",  "homepage", "homepage_down", "homepage_on", "purchase",
+        "purchase_down", "purchase_on", "button",   "button_down",   "button_on",   "button_dis",
+    };
+    return names[int(picture)];
 }
 
 std::optional<SuiteLayout::Picture> SuiteLayout::standIn(Picture picture)

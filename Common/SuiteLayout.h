@@ -31,7 +31,7 @@ public:
         VideoDescription,
         Title,
     };
-    static constexpr int kKeyCount = 13;
+    static constexpr int kKeyCount = int(Key::Title) + 1;
     static const std::array<Key, kKeyCount> &keys();
     // The key's element name in the file ("HomePage", "copyRight").
     static const char *keyName(Key key);
@@ -60,7 +60,7 @@ public:
         ButtonOver,
         ButtonDisabled,
     };
-    static constexpr int kPictureCount = 12;
+    static constexpr int kPictureCount = int(Picture::ButtonDisabled) + 1;
     static const std::array<Picture, kPictureCount> &pictures();
     // The picture's name, without folder and ".png" ("homepage_down").
     static const char *pictureName(Picture picture);

@@ -113,35 +113,35 @@ QImage icon(Noise &noise)
     return image;
 }
 
-// A photo-like drawing of each picture, of the size the demo's has.
+// A drawing of each picture, of the size the demo's has.
 QImage picture(Noise &noise, SuiteLayout::Picture which)
 {
     using Picture = SuiteLayout::Picture;
-    switch (which) {
-    case Picture::Background:
+    if (which == Picture::Background)
         return background(noise);
-    case Picture::SuiteIcon:
+    if (which == Picture::SuiteIcon)
         return icon(noise);
-    case Picture::HomePage:
-        return button(noise, 119, 40, QColor(90, 140, 210), QColor(30, 70, 140));
-    case Picture::HomePageDown:
-        return button(noise, 119, 40, QColor(30, 70, 140), QColor(90, 140, 210));
-    case Picture::HomePageOver:
-        return button(noise, 119, 40, QColor(120, 170, 240), QColor(50, 100, 180));
-    case Picture::Purchase:
-        return button(noise, 119, 40, QColor(230, 150, 60), QColor(180, 90, 20));
-    case Picture::PurchaseDown:
-        return button(noise, 119, 40, QColor(180, 90, 20), QColor(230, 150, 60));
-    case Picture::PurchaseOver:
-        return button(noise, 119, 40, QColor(250, 180, 90), QColor(210, 120, 40));
-    case Picture::Button:
-        return button(noise, 141, 51, QColor(70, 120, 190), QColor(20, 50, 110));
-    case Picture::ButtonDown:
-        return button(noise, 141, 51, QColor(20, 50, 110), QColor(70, 120, 190));
-    case Picture::ButtonOver:
-        return button(noise, 141, 51, QColor(100, 160, 230), QColor(40, 80, 150));
-    case Picture::ButtonDisabled:
-        return button(noise, 141, 51, QColor(150, 150, 150), QColor(100, 100, 100));
+    struct Button
+    {
+        Picture picture;
+        int w, h;
+        QColor top, bottom;
+    };
+    const Button buttons[] = {
+        {Picture::HomePage, 119, 40, QColor(90, 140, 210), QColor(30, 70, 140)},
+        {Picture::HomePageDown, 119, 40, QColor(30, 70, 140), QColor(90, 140, 210)},
+        {Picture::HomePageOver, 119, 40, QColor(120, 170, 240), QColor(50, 100, 180)},
+        {Picture::Purchase, 119, 40, QColor(230, 150, 60), QColor(180, 90, 20)},
+        {Picture::PurchaseDown, 119, 40, QColor(180, 90, 20), QColor(230, 150, 60)},
+        {Picture::PurchaseOver, 119, 40, QColor(250, 180, 90), QColor(210, 120, 40)},
+        {Picture::Button, 141, 51, QColor(70, 120, 190), QColor(20, 50, 110)},
+        {Picture::ButtonDown, 141, 51, QColor(20, 50, 110), QColor(70, 120, 190)},
+        {Picture::ButtonOver, 141, 51, QColor(100, 160, 230), QColor(40, 80, 150)},
+        {Picture::ButtonDisabled, 141, 51, QColor(150, 150, 150), QColor(100, 100, 100)},
+    };
+    for (const Button &b : buttons) {
+        if (b.picture == which)
+            return button(noise, b.w, b.h, b.top, b.bottom);
     }
     return QImage();
 }
