@@ -1,6 +1,7 @@
 #include "HighDensityImage.h"
 
 #include "ImageFile.h"
+#include "SuiteLayout.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -11,7 +12,7 @@ QString HighDensityImage::densePath(const QString &path)
     const auto slash = path.lastIndexOf(QLatin1Char('/'));
     const auto dot = path.lastIndexOf(QLatin1Char('.'));
     const auto at = dot > slash + 1 ? dot : path.size();
-    return path.left(at) + QLatin1String("@2x") + path.mid(at);
+    return path.left(at) + QLatin1String(SuiteLayout::kDenseSuffix) + path.mid(at);
 }
 
 HighDensityImage::Bytes HighDensityImage::read(const QString &path, qreal devicePixelRatio)

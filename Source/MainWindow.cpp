@@ -1,11 +1,22 @@
 #include "MainWindow.h"
 
+#include "DescriptionLines.h"
 #include "HighDensityImage.h"
 #include "Log.h"
 #include "Opener.h"
 
-#include <QFontMetrics>
 #include <QPainter>
+
+namespace {
+
+// An empty address or product name leaves its button without effect.
+void openTarget(const QByteArray &target)
+{
+    if (!target.isEmpty())
+        Opener::open(target);
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -85,32 +96,55 @@ QByteArray MainWindow::bundlePath(const QString &strProductName) const
     return path;
 }
 
+QByteArray MainWindow::homePageTarget() const
+{
+    return m_strHomePage.toUtf8();
+}
+
+QByteArray MainWindow::orderPageTarget() const
+{
+    return m_strOrderPage.toUtf8();
+}
+
+QByteArray MainWindow::dvdTarget() const
+{
+    return m_strDVDProductName.isEmpty() ? QByteArray() : bundlePath(m_strDVDProductName);
+}
+
+QByteArray MainWindow::videoTarget() const
+{
+    return m_strVideoProductName.isEmpty() ? QByteArray() : bundlePath(m_strVideoProductName);
+}
+
+void MainWindow::waitForBackground() const
+{
+    m_background.waitForPrefetch();
+    m_denseBackground.waitForPrefetch();
+}
+
+void MainWindow::reloadInfo()
+{
+    initializeInfo();
+}
+
 void MainWindow::OnDVD()
 {
-    if (m_strDVDProductName.isEmpty())
-        return;
-    Opener::open(bundlePath(m_strDVDProductName));
+    openTarget(dvdTarget());
 }
 
 void MainWindow::OnVideo()
 {
-    if (m_strVideoProductName.isEmpty())
-        return;
-    Opener::open(bundlePath(m_strVideoProductName));
+    openTarget(videoTarget());
 }
 
 void MainWindow::OnHomePage()
 {
-    if (m_strHomePage.isEmpty())
-        return;
-    Opener::open(m_strHomePage.toUtf8());
+    openTarget(homePageTarget());
 }
 
 void MainWindow::OnOrderPage()
 {
-    if (m_strOrderPage.isEmpty())
-        return;
-    Opener::open(m_strOrderPage.toUtf8());
+    openTarget(orderPageTarget());
 }
 
 void MainWindow::initializeInfo()
@@ -118,9 +152,6 @@ void MainWindow::initializeInfo()
     wchar_t szAppPathTemp[strconv::kBufferSize] = {0};
     wchar_t szTempBuffer[strconv::kBufferSize] = {0};
     wchar_t szwAID[20] = {0};
-    wchar_t szName[128] = {0};
-    wchar_t szFutureName[strconv::kBufferSize] = {0};
-    wchar_t szInfo[strconv::kBufferSize] = {0};
     wchar_t szAppInfo[strconv::kBufferSize] = {0};
     using strconv::copyWide;
     using strconv::kBufferSize;
@@ -168,42 +199,11 @@ void MainWindow::initializeInfo()
     pbtnOrder->setTextAlignment(Qt::AlignLeft);
     pbtnOrder->setTextOffset(43, 14);
 
-    SetButtonImages(m_szAppPath, pbtnDVD, L"/images/button.png", L"/images/button_down.png",
-                    L"/images/button_on.png", L"", true, false);
-
-    QString strInfo;
-    stateHandle *pDvdHandle = new stateHandle;
-    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, L"DVDName"));
-    copyWide(szFutureName, kBufferSize, ConfigGetStrPtr(configure, L"DVDFeatureName"));
-    copyWide(szInfo, kBufferSize, ConfigGetStrPtr(configure, L"DVDDescription"));
-    strInfo = toQString(szInfo);
-    insertNLine(strInfo, label_des->font(), label_des->width());
-    pDvdHandle->setTitle(toQString(szFutureName));
-    pDvdHandle->setInformation(strInfo);
-    pDvdHandle->setLabelTitle(label_title);
-    pDvdHandle->setLabelDes(label_des);
-    pbtnDVD->setEventHandle(pDvdHandle);
-    pbtnDVD->setTextAlignment(Qt::AlignLeft);
-    pbtnDVD->setTextOffset(45, 27);
-    pbtnDVD->setText(toQString(szName));
-    pDvdHandle->enterEvent();
-
-    SetButtonImages(m_szAppPath, pbtnVideo, L"/images/button.png", L"/images/button_down.png",
-                    L"/images/button_on.png", L"/images/button_dis.png", true, false);
-    stateHandle *pVideoHandle = new stateHandle;
-    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, L"VideoName"));
-    copyWide(szFutureName, kBufferSize, ConfigGetStrPtr(configure, L"VideoFeatureName"));
-    copyWide(szInfo, kBufferSize, ConfigGetStrPtr(configure, L"VideoDescription"));
-    pVideoHandle->setTitle(toQString(szFutureName));
-    strInfo = toQString(szInfo);
-    insertNLine(strInfo, label_des->font(), label_des->width());
-    pVideoHandle->setInformation(strInfo);
-    pVideoHandle->setLabelTitle(label_title);
-    pVideoHandle->setLabelDes(label_des);
-    pbtnVideo->setEventHandle(pVideoHandle);
-    pbtnVideo->setTextAlignment(Qt::AlignLeft);
-    pbtnVideo->setTextOffset(45, 27);
-    pbtnVideo->setText(toQString(szName));
+    // The DVD product's texts stand in the labels before the mouse touches a button.
+    initializeProduct(configure, pbtnDVD, L"", L"DVDName", L"DVDFeatureName", L"DVDDescription")
+        ->enterEvent();
+    initializeProduct(configure, pbtnVideo, L"/images/button_dis.png", L"VideoName",
+                      L"VideoFeatureName", L"VideoDescription");
 
     copyWide(szAppInfo, kBufferSize, ConfigGetStrPtr(configure, L"Title"));
     setWindowTitle(toQString(szAppInfo));
@@ -211,51 +211,37 @@ void MainWindow::initializeInfo()
     ConfigFileDestroy(configure);
 }
 
+stateHandle *MainWindow::initializeProduct(void *configure, QImageButton *pButton,
+                                           const wchar_t *pDisableFile, const wchar_t *pNameKey,
+                                           const wchar_t *pFeatureKey,
+                                           const wchar_t *pDescriptionKey)
+{
+    wchar_t szName[128] = {0};
+    wchar_t szFutureName[strconv::kBufferSize] = {0};
+    wchar_t szInfo[strconv::kBufferSize] = {0};
+    using strconv::copyWide;
+    using strconv::toQString;
+
+    SetButtonImages(m_szAppPath, pButton, L"/images/button.png", L"/images/button_down.png",
+                    L"/images/button_on.png", pDisableFile, true, false);
+    stateHandle *pHandle = new stateHandle;
+    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, pNameKey));
+    copyWide(szFutureName, strconv::kBufferSize, ConfigGetStrPtr(configure, pFeatureKey));
+    copyWide(szInfo, strconv::kBufferSize, ConfigGetStrPtr(configure, pDescriptionKey));
+    QString strInfo = toQString(szInfo);
+    insertNLine(strInfo, label_des->font(), label_des->width());
+    pHandle->setTitle(toQString(szFutureName));
+    pHandle->setInformation(strInfo);
+    pHandle->setLabelTitle(label_title);
+    pHandle->setLabelDes(label_des);
+    pButton->setEventHandle(pHandle);
+    pButton->setTextAlignment(Qt::AlignLeft);
+    pButton->setTextOffset(45, 27);
+    pButton->setText(toQString(szName));
+    return pHandle;
+}
+
 void MainWindow::insertNLine(QString &str, QFont font, int w)
 {
-    const QFontMetrics fontMetrics(font);
-    const auto charAt = [&str](int pos) { return pos < str.size() ? str.at(pos) : QChar(); };
-    int nCurrentWidth = 0;
-    int i = 0;
-    // First character of the line being measured; a break must fall after it
-    // to shorten the line.
-    int nRunStart = 0;
-    while (!charAt(i).isNull()) {
-        if (i != 0 && str.at(i).isDigit() && charAt(i + 1) == QLatin1Char('.')) {
-            // A numbered item starts a new paragraph; its "." begins the new line.
-            str.insert(i, QStringLiteral("\n\n"));
-            nCurrentWidth = 0;
-            i += 3;
-            nRunStart = i;
-            continue;
-        }
-        nCurrentWidth += fontMetrics.horizontalAdvance(str.at(i));
-        if (nCurrentWidth <= w) {
-            ++i;
-            continue;
-        }
-        int j = i - 1;
-        while (j > nRunStart && str.at(j) != QLatin1Char(' ') && str.at(j) != QLatin1Char('.'))
-            --j;
-        if (j > nRunStart) {
-            // Break before the space or "."; it starts the next line and is measured again.
-            str.insert(j, QLatin1Char('\n'));
-            nCurrentWidth = 0;
-            i = j + 1;
-        } else if (i > nRunStart && !(str.at(i).isLowSurrogate() && i - 1 == nRunStart)) {
-            // No break point on this line: break before the overflowing
-            // character, never between the two halves of a surrogate pair.
-            if (str.at(i).isLowSurrogate() && str.at(i - 1).isHighSurrogate())
-                --i;
-            str.insert(i, QLatin1Char('\n'));
-            nCurrentWidth = 0;
-            i = i + 1;
-        } else {
-            // A character wider than the whole line stands alone on it: the
-            // next character overflows and breaks before itself.
-            ++i;
-            continue;
-        }
-        nRunStart = i;
-    }
+    breakDescriptionLines(str, font, w);
 }

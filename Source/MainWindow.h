@@ -5,6 +5,7 @@
 #include "strconv.h"
 #include "ui_MainWindow.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QMainWindow>
@@ -22,6 +23,21 @@ public:
     MainWindow(QWidget *parent);
     ~MainWindow() override;
 
+    // What each button hands the opener when clicked: the two web addresses
+    // in UTF-8 and the two bundle paths; empty when the button does nothing.
+    QByteArray homePageTarget() const;
+    QByteArray orderPageTarget() const;
+    QByteArray dvdTarget() const;
+    QByteArray videoTarget() const;
+
+    // Blocks until the background, which the window starts decoding on
+    // another thread when it is made, is decoded; lets a test change the
+    // file only after that.
+    void waitForBackground() const;
+    // Loads ProductConfig.xml and the button pictures into the window again,
+    // as its constructor did; lets a benchmark measure that step alone.
+    void reloadInfo();
+
 private slots:
     void OnDVD();
     void OnVideo();
@@ -30,6 +46,11 @@ private slots:
 
 private:
     void initializeInfo();
+    // A product button: its pictures, its caption, and a hover handler with
+    // the product's feature title and description; the button owns the handler.
+    stateHandle *initializeProduct(void *configure, QImageButton *pButton,
+                                   const wchar_t *pDisableFile, const wchar_t *pNameKey,
+                                   const wchar_t *pFeatureKey, const wchar_t *pDescriptionKey);
     void insertNLine(QString &str, QFont font, int w);
     QString imagePath(const wchar_t *pImageName) const;
     QImage GetImage(const wchar_t *pImageName, QRectF &rect);
@@ -51,13 +72,6 @@ private:
     // Their @2x pictures, on a screen of high density.
     ImageFile m_denseBackground;
     ImageFile m_denseIcon;
-
-    friend class tst_MainWindow;
-    friend class tst_InsertNLine;
-    friend class tst_InitializeInfo;
-    friend class bench_MainWindow;
-    friend struct InsertNLineFuzz;
-    friend class LauncherView;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
 #include <QString>
 
@@ -69,6 +70,8 @@ public:
     void setImageTop(bool bTop);
     // Also resets the alignment to Qt::AlignLeft alone.
     void setTextOffset(int x, int y);
+    // Where the caption starts, from the button's top-left corner.
+    QPoint textOffset() const { return QPoint(xOffset, yOffset); }
     void setTextColor(DWORD Normal, DWORD Down, DWORD Over, DWORD Disable);
     // The button takes ownership of the handler.
     void setEventHandle(stateHandle *pHandle);

@@ -3,14 +3,15 @@
 // descriptions and the loading of the product information.
 // Usage: bench-micro --suite <folder> [Google Benchmark options]
 
+#include "DescriptionLines.h"
 #include "ImageFile.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "strconv.h"
 
-#include <QEnterEvent>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -20,17 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-// Reaches the window's private members, as the unit tests do.
-class bench_MainWindow
-{
-public:
-    static void insertNLine(MainWindow &window, QString &str, const QFont &font, int w)
-    {
-        window.insertNLine(str, font, w);
-    }
-    static void initializeInfo(MainWindow &window) { window.initializeInfo(); }
-};
 
 namespace {
 
@@ -168,8 +158,8 @@ void insertNLineOn(benchmark::State &state, const wchar_t *pKey)
     int nLength = 0;
     for (auto _ : state) {
         QString str = strRaw;
-        bench_MainWindow::insertNLine(*g_window, str, font, w);
-        nLength = str.size();
+        breakDescriptionLines(str, font, w);
+        nLength = int(str.size());
         benchmark::DoNotOptimize(nLength);
     }
     state.counters["chars"] = nLength;
@@ -190,7 +180,7 @@ BENCHMARK(BM_InsertNLine_Video)->Unit(benchmark::kMicrosecond);
 void BM_InitializeInfo(benchmark::State &state)
 {
     for (auto _ : state) {
-        bench_MainWindow::initializeInfo(*g_window);
+        g_window->reloadInfo();
         state.PauseTiming();
         settle();
         state.ResumeTiming();

@@ -3,6 +3,8 @@
 // with photo-like noise so that they compress and decode like real artwork.
 // Usage: bench-fixture <folder>
 
+#include "SuiteLayout.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QXmlStreamWriter>
 
 #include <cstdio>
 
@@ -110,23 +113,79 @@ QImage icon(Noise &noise)
     return image;
 }
 
-const char kConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ProductConfig>
-  <ProductName>Example Media Suite</ProductName>
-  <Title>Example Media Suite</Title>
-  <HomePage>https://www.example.com/suite/</HomePage>
-  <AID></AID>
-  <RegnowURL>https://shop.example.com/buy?item=42&amp;affiliate=%s</RegnowURL>
-  <Order>https://shop.example.com/buy?item=42</Order>
-  <copyRight>Copyright &#169; 2026 Example Software%All rights reserved.</copyRight>
-  <DVDName>Example DVD Maker</DVDName>
-  <VideoName>Example Video Converter</VideoName>
-  <DVDFeatureName>Make DVDs from your own videos</DVDFeatureName>
-  <DVDDescription>Turn home videos, downloaded clips and photo slide shows into DVDs that play on any home DVD player. 1. Add your videos and photos in almost any format. 2. Choose one of the menu templates, then name the chapters and add background music. 3. Preview the disc and burn it, or save it as an ISO image or a DVD folder.</DVDDescription>
-  <VideoFeatureName>Convert videos for every device</VideoFeatureName>
-  <VideoDescription>Convert videos between all popular formats at full speed and without loss of quality. 1. Add the files or a whole folder. 2. Pick a device profile for phones, tablets, game consoles or the web, or set codec, size and bit rate yourself. 3. Trim, crop and join clips, add subtitles, and start the conversion.</VideoDescription>
-</ProductConfig>
-)";
+// A drawing of each picture, of the size the demo's has.
+QImage picture(Noise &noise, SuiteLayout::Picture which)
+{
+    using Picture = SuiteLayout::Picture;
+    if (which == Picture::Background)
+        return background(noise);
+    if (which == Picture::SuiteIcon)
+        return icon(noise);
+    struct Button
+    {
+        Picture picture;
+        int w, h;
+        QColor top, bottom;
+    };
+    const Button buttons[] = {
+        {Picture::HomePage, 119, 40, QColor(90, 140, 210), QColor(30, 70, 140)},
+        {Picture::HomePageDown, 119, 40, QColor(30, 70, 140), QColor(90, 140, 210)},
+        {Picture::HomePageOver, 119, 40, QColor(120, 170, 240), QColor(50, 100, 180)},
+        {Picture::Purchase, 119, 40, QColor(230, 150, 60), QColor(180, 90, 20)},
+        {Picture::PurchaseDown, 119, 40, QColor(180, 90, 20), QColor(230, 150, 60)},
+        {Picture::PurchaseOver, 119, 40, QColor(250, 180, 90), QColor(210, 120, 40)},
+        {Picture::Button, 141, 51, QColor(70, 120, 190), QColor(20, 50, 110)},
+        {Picture::ButtonDown, 141, 51, QColor(20, 50, 110), QColor(70, 120, 190)},
+        {Picture::ButtonOver, 141, 51, QColor(100, 160, 230), QColor(40, 80, 150)},
+        {Picture::ButtonDisabled, 141, 51, QColor(150, 150, 150), QColor(100, 100, 100)},
+    };
+    for (const Button &b : buttons) {
+        if (b.picture == which)
+            return button(noise, b.w, b.h, b.top, b.bottom);
+    }
+    return QImage();
+}
+
+QString value(SuiteLayout::Key key)
+{
+    using Key = SuiteLayout::Key;
+    switch (key) {
+    case Key::HomePage:
+        return QStringLiteral("https://www.example.com/suite/");
+    case Key::Aid:
+        return QString();
+    case Key::RegnowUrl:
+        return QStringLiteral("https://shop.example.com/buy?item=42&affiliate=%s");
+    case Key::Order:
+        return QStringLiteral("https://shop.example.com/buy?item=42");
+    case Key::DvdName:
+        return QStringLiteral("Example DVD Maker");
+    case Key::VideoName:
+        return QStringLiteral("Example Video Converter");
+    case Key::ProductName:
+    case Key::Title:
+        return QStringLiteral("Example Media Suite");
+    case Key::Copyright:
+        return QStringLiteral("Copyright \u00a9 2026 Example Software%All rights reserved.");
+    case Key::DvdFeatureName:
+        return QStringLiteral("Make DVDs from your own videos");
+    case Key::DvdDescription:
+        return QStringLiteral(
+            "Turn home videos, downloaded clips and photo slide shows into DVDs that play on any "
+            "home DVD player. 1. Add your videos and photos in almost any format. 2. Choose one "
+            "of the menu templates, then name the chapters and add background music. 3. Preview "
+            "the disc and burn it, or save it as an ISO image or a DVD folder.");
+    case Key::VideoFeatureName:
+        return QStringLiteral("Convert videos for every device");
+    case Key::VideoDescription:
+        return QStringLiteral(
+            "Convert videos between all popular formats at full speed and without loss of "
+            "quality. 1. Add the files or a whole folder. 2. Pick a device profile for phones, "
+            "tablets, game consoles or the web, or set codec, size and bit rate yourself. 3. "
+            "Trim, crop and join clips, add subtitles, and start the conversion.");
+    }
+    return QString();
+}
 
 bool save(const QImage &image, const QString &path)
 {
@@ -150,36 +209,27 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench-fixture: cannot make %s/images\n", argv[1]);
         return 1;
     }
-    const QString images = dir + QStringLiteral("/images/");
     Noise noise;
-    bool ok = save(background(noise), images + QStringLiteral("background.png"));
-    ok = save(icon(noise), images + QStringLiteral("suite_icon.png")) && ok;
-    struct Picture
-    {
-        const char *name;
-        int w, h;
-        QColor top, bottom;
-    };
-    const Picture pictures[] = {
-        {"homepage", 119, 40, QColor(90, 140, 210), QColor(30, 70, 140)},
-        {"homepage_down", 119, 40, QColor(30, 70, 140), QColor(90, 140, 210)},
-        {"homepage_on", 119, 40, QColor(120, 170, 240), QColor(50, 100, 180)},
-        {"purchase", 119, 40, QColor(230, 150, 60), QColor(180, 90, 20)},
-        {"purchase_down", 119, 40, QColor(180, 90, 20), QColor(230, 150, 60)},
-        {"purchase_on", 119, 40, QColor(250, 180, 90), QColor(210, 120, 40)},
-        {"button", 141, 51, QColor(70, 120, 190), QColor(20, 50, 110)},
-        {"button_down", 141, 51, QColor(20, 50, 110), QColor(70, 120, 190)},
-        {"button_on", 141, 51, QColor(100, 160, 230), QColor(40, 80, 150)},
-        {"button_dis", 141, 51, QColor(150, 150, 150), QColor(100, 100, 100)},
-    };
-    for (const Picture &p : pictures)
-        ok = save(button(noise, p.w, p.h, p.top, p.bottom),
-                  images + QLatin1String(p.name) + QStringLiteral(".png")) &&
+    bool ok = true;
+    for (const SuiteLayout::Picture p : SuiteLayout::pictures())
+        ok = save(picture(noise, p),
+                  dir + QLatin1Char('/') + QString::fromStdString(SuiteLayout::picturePath(p))) &&
              ok;
-    QFile config(dir + QStringLiteral("/ProductConfig.xml"));
+
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("ProductConfig"));
+    for (const SuiteLayout::Key key : SuiteLayout::keys())
+        writer.writeTextElement(QLatin1String(SuiteLayout::keyName(key)), value(key));
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    QFile config(dir + QLatin1Char('/') + QLatin1String(SuiteLayout::kConfigFile));
     if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        config.write(kConfig, sizeof kConfig - 1) != qint64(sizeof kConfig - 1)) {
-        std::fprintf(stderr, "bench-fixture: cannot write %s/ProductConfig.xml\n", argv[1]);
+        config.write(xml) != qint64(xml.size())) {
+        std::fprintf(stderr, "bench-fixture: cannot write %s/%s\n", argv[1],
+                     SuiteLayout::kConfigFile);
         return 1;
     }
     return ok ? 0 : 1;

@@ -4,32 +4,57 @@
 #include "LinkButton.h"
 #include "ProductButton.h"
 #include "SuiteIcon.h"
+#include "SuiteLayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+
+// The demo's drawing of one picture of the suite layout.
+QImage draw(SuiteLayout::Picture picture, int scale)
+{
+    using Picture = SuiteLayout::Picture;
+    using Glyph = LinkButton::Glyph;
+    switch (picture) {
+    case Picture::Background:
+        return Background().render(scale);
+    case Picture::SuiteIcon:
+        return SuiteIcon().render(scale);
+    case Picture::HomePage:
+        return LinkButton(Glyph::Home, ButtonState::Normal).render(scale);
+    case Picture::HomePageDown:
+        return LinkButton(Glyph::Home, ButtonState::Down).render(scale);
+    case Picture::HomePageOver:
+        return LinkButton(Glyph::Home, ButtonState::Over).render(scale);
+    case Picture::Purchase:
+        return LinkButton(Glyph::Cart, ButtonState::Normal).render(scale);
+    case Picture::PurchaseDown:
+        return LinkButton(Glyph::Cart, ButtonState::Down).render(scale);
+    case Picture::PurchaseOver:
+        return LinkButton(Glyph::Cart, ButtonState::Over).render(scale);
+    case Picture::Button:
+        return ProductButton(ButtonState::Normal).render(scale);
+    case Picture::ButtonDown:
+        return ProductButton(ButtonState::Down).render(scale);
+    case Picture::ButtonOver:
+        return ProductButton(ButtonState::Over).render(scale);
+    case Picture::ButtonDisabled:
+        return ProductButton(ButtonState::Disabled).render(scale);
+    }
+    return QImage();
+}
+
+} // namespace
+
 ArtSet::ArtSet()
 {
     // Each picture at 1x and, drawn again at twice the resolution, as @2x.
     for (const int scale : {1, 2}) {
-        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
-        const auto add = [&](const char *name, const QImage &image) {
-            m_pictures.append({QStringLiteral("images/") + QLatin1String(name) + suffix, image});
-        };
-        using Glyph = LinkButton::Glyph;
-        add("background", Background().render(scale));
-        add("suite_icon", SuiteIcon().render(scale));
-        add("homepage", LinkButton(Glyph::Home, ButtonState::Normal).render(scale));
-        add("homepage_down", LinkButton(Glyph::Home, ButtonState::Down).render(scale));
-        add("homepage_on", LinkButton(Glyph::Home, ButtonState::Over).render(scale));
-        add("purchase", LinkButton(Glyph::Cart, ButtonState::Normal).render(scale));
-        add("purchase_down", LinkButton(Glyph::Cart, ButtonState::Down).render(scale));
-        add("purchase_on", LinkButton(Glyph::Cart, ButtonState::Over).render(scale));
-        add("button", ProductButton(ButtonState::Normal).render(scale));
-        add("button_down", ProductButton(ButtonState::Down).render(scale));
-        add("button_on", ProductButton(ButtonState::Over).render(scale));
-        add("button_dis", ProductButton(ButtonState::Disabled).render(scale));
+        for (const SuiteLayout::Picture picture : SuiteLayout::pictures())
+            m_pictures.append({QString::fromStdString(SuiteLayout::picturePath(picture, scale)),
+                               draw(picture, scale)});
     }
 }
 

@@ -4,23 +4,22 @@
 
 #include "FuzzSupport.h"
 #include "Log.h"
+#include "SuiteLayout.h"
 #include "strconv.h"
 
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string g_file;
 std::wstring g_wideFile;
 
-const wchar_t *const kKeys[] = {L"HomePage", L"AID", L"RegnowURL", L"Order", L"DVDName",
-                                L"VideoName", L"ProductName", L"copyRight", L"DVDFeatureName",
-                                L"DVDDescription", L"VideoFeatureName", L"VideoDescription",
-                                L"Title",
-                                // Not keys of the launcher, but a caller may ask.
-                                L"", L"ProductConfig", L"\u00e9l\u00e9ment"};
+// The launcher's keys, and names that are not keys but a caller may ask for.
+std::vector<std::wstring> g_keys = {L"", L"ProductConfig", L"\u00e9l\u00e9ment"};
+std::wstring g_dvdName;
 
 void checkValue(const wchar_t *value, std::size_t fileSize)
 {
@@ -38,8 +37,14 @@ void checkValue(const wchar_t *value, std::size_t fileSize)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_file = fuzz::makeTempDir("fuzz_config") + "/ProductConfig.xml";
+    g_file = fuzz::makeTempDir("fuzz_config") + "/" + SuiteLayout::kConfigFile;
     g_wideFile = strconv::utf8ToWide(g_file.data(), g_file.size());
+    for (const SuiteLayout::Key key : SuiteLayout::keys()) {
+        const std::string name = SuiteLayout::keyName(key);
+        g_keys.push_back(strconv::utf8ToWide(name.data(), name.size()));
+        if (key == SuiteLayout::Key::DvdName)
+            g_dvdName = g_keys.back();
+    }
     return 0;
 }
 
@@ -48,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::writeFile(g_file, data, size);
     void *config = ConfigFileInit(g_wideFile.c_str());
     FUZZ_CHECK(config != nullptr, "ConfigFileInit gave no handle");
-    for (const wchar_t *key : kKeys)
-        checkValue(ConfigGetStrPtr(config, key), size);
+    for (const std::wstring &key : g_keys)
+        checkValue(ConfigGetStrPtr(config, key.c_str()), size);
     // Asking again gives the same answer: the first element of a name counts.
-    const std::wstring first = ConfigGetStrPtr(config, L"DVDName");
-    FUZZ_CHECK(first == ConfigGetStrPtr(config, L"DVDName"), "a value changed between reads");
+    const std::wstring first = ConfigGetStrPtr(config, g_dvdName.c_str());
+    FUZZ_CHECK(first == ConfigGetStrPtr(config, g_dvdName.c_str()),
+               "a value changed between reads");
     ConfigFileDestroy(config);
     return 0;
 }

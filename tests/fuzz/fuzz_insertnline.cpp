@@ -5,6 +5,7 @@
 // Input: two bytes of width (signed, little-endian), one byte choosing the
 // font and how the rest is read (UTF-8, or raw UTF-16 code units), the text.
 
+#include "DescriptionLines.h"
 #include "FuzzSupport.h"
 #include "Log.h"
 #include "MainWindow.h"
@@ -16,24 +17,16 @@
 
 #include <cstdint>
 
-struct InsertNLineFuzz
-{
-    static void run(MainWindow &window, QString &str, const QFont &font, int w)
-    {
-        window.insertNLine(str, font, w);
-    }
-    static QFont descriptionFont(MainWindow &window) { return window.label_des->font(); }
-};
-
 namespace {
 
-MainWindow *g_window = nullptr;
+// The font of the window's description label.
+QFont *g_descriptionFont = nullptr;
 
 QFont fontFor(unsigned choice)
 {
     switch (choice & 3u) {
     case 0:
-        return InsertNLineFuzz::descriptionFont(*g_window);
+        return *g_descriptionFont;
     case 1: {
         QFont huge(QStringLiteral("Verdana"));
         huge.setPixelSize(400);
@@ -77,12 +70,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_insertnline";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    // An empty suite folder: the window is only needed for its member function.
+    // An empty suite folder: the window is only needed for its label's font.
     const std::string suite = fuzz::makeTempDir("fuzz_insertnline");
     wchar_t wide[strconv::kBufferSize];
     strconv::utf8ToWide(suite.c_str(), wide, strconv::kBufferSize);
     SetAppPath(wide);
-    g_window = new MainWindow(nullptr);
+    g_descriptionFont = new QFont(MainWindow(nullptr).label_des->font());
     return 0;
 }
 
@@ -105,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     QString result = text;
-    InsertNLineFuzz::run(*g_window, result, fontFor(mode), w);
-    FUZZ_CHECK(onlyLineFeedsInserted(text, result), "insertNLine changed more than line feeds");
+    breakDescriptionLines(result, fontFor(mode), w);
+    FUZZ_CHECK(onlyLineFeedsInserted(text, result),
+               "breakDescriptionLines changed more than line feeds");
     return 0;
 }

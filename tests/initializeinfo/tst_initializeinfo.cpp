@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "MainWindow.h"
+#include "SuiteLayout.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -23,6 +24,8 @@ private slots:
     void cleanup();
     void valueReachesItsPlace_data();
     void valueReachesItsPlace();
+    void layoutKeysReachTheirPlaces_data();
+    void layoutKeysReachTheirPlaces();
     void descriptionsInLabel_data();
     void descriptionsInLabel();
     void longDescriptionsFitLabel();
@@ -35,6 +38,8 @@ private:
     void writeConfig(const QStringList &keysAndValues);
     void writeRaw(const QByteArray &bytes);
     std::unique_ptr<MainWindow> start();
+    QString bundleName(const QByteArray &target) const;
+    QString shownAt(MainWindow &window, const QString &place) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -75,6 +80,15 @@ std::unique_ptr<MainWindow> tst_InitializeInfo::start()
 {
     SetAppPath(suite().toStdWString().c_str());
     return std::unique_ptr<MainWindow>(new MainWindow(nullptr));
+}
+
+// The product name in a bundle path of the suite that a button hands the opener.
+QString tst_InitializeInfo::bundleName(const QByteArray &target) const
+{
+    const QByteArray folder = suite().toUtf8() + '/';
+    if (!target.startsWith(folder) || !target.endsWith(".app"))
+        return QStringLiteral("<not a bundle of the suite: %1>").arg(QString::fromUtf8(target));
+    return QString::fromUtf8(target.mid(folder.size(), target.size() - folder.size() - 4));
 }
 
 static void enter(QWidget *widget)
@@ -123,9 +137,8 @@ void tst_InitializeInfo::valueReachesItsPlace_data()
     QTest::newRow("copyright line feeds")
         << QStringList{"copyRight", "(c) 2026%Example%%End"} << "copyright"
         << "(c) 2026\nExample\n\nEnd";
-    QTest::newRow("copyright field keeps line feeds")
-        << QStringList{"copyRight", "a%b"} << "copyrightField"
-        << "a\nb";
+    QTest::newRow("copyright of two lines") << QStringList{"copyRight", "a%b"} << "copyright"
+                                            << "a\nb";
     QTest::newRow("copyright without %")
         << QStringList{"copyRight", "\u00a9 Example"} << "copyright"
         << "\u00a9 Example";
@@ -174,32 +187,116 @@ void tst_InitializeInfo::valueReachesItsPlace()
 
     writeConfig(config);
     const auto window = start();
+    QCOMPARE(shownAt(*window, place), expected);
+}
+
+// Where a user or the opener meets each value.
+QString tst_InitializeInfo::shownAt(MainWindow &window, const QString &place) const
+{
     QString actual = QStringLiteral("<no such place>");
     if (place == "home")
-        actual = window->m_strHomePage;
+        actual = QString::fromUtf8(window.homePageTarget());
     else if (place == "order")
-        actual = window->m_strOrderPage;
+        actual = QString::fromUtf8(window.orderPageTarget());
     else if (place == "copyright")
-        actual = window->label_copyRight->text();
-    else if (place == "copyrightField")
-        actual = window->m_strCopyright;
+        actual = window.label_copyRight->text();
     else if (place == "product")
-        actual = window->label_productName->text();
+        actual = window.label_productName->text();
     else if (place == "dvdName")
-        actual = window->m_strDVDProductName;
+        actual = bundleName(window.dvdTarget());
     else if (place == "dvdCaption")
-        actual = window->pbtnDVD->text();
+        actual = window.pbtnDVD->text();
     else if (place == "videoName")
-        actual = window->m_strVideoProductName;
+        actual = bundleName(window.videoTarget());
     else if (place == "videoCaption")
-        actual = window->pbtnVideo->text();
+        actual = window.pbtnVideo->text();
     else if (place == "title")
-        actual = window->label_title->text();
+        actual = window.label_title->text();
     else if (place == "windowTitle")
-        actual = window->windowTitle();
+        actual = window.windowTitle();
     else if (place == "videoTitle")
-        enter(window->pbtnVideo), actual = window->label_title->text();
-    QCOMPARE(actual, expected);
+        enter(window.pbtnVideo), actual = window.label_title->text();
+    else if (place == "description")
+        actual = window.label_des->text();
+    else if (place == "videoDescription")
+        enter(window.pbtnVideo), actual = window.label_des->text();
+    return actual;
+}
+
+// A suite folder whose configuration holds every key of the suite layout,
+// each with a value of its own, shows each value where the launcher uses
+// that key: the launcher reads the keys the layout names. The layout's limits
+// are where the launcher cuts.
+void tst_InitializeInfo::layoutKeysReachTheirPlaces_data()
+{
+    using Key = SuiteLayout::Key;
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("expected");
+
+    const auto value = [](Key key) { return QStringLiteral("value %1").arg(int(key)); };
+    // The order page is RegnowURL with every %s replaced by AID, when AID is set.
+    const QString regnow = value(Key::RegnowUrl) + QStringLiteral(" %s");
+    const auto config = [&](bool aidSet, Key key = Key::Title, const QString &own = QString()) {
+        QStringList keysAndValues;
+        for (const Key k : SuiteLayout::keys()) {
+            QString v = k == Key::RegnowUrl ? regnow : value(k);
+            if (k == Key::Aid && !aidSet)
+                v.clear();
+            if (k == key && !own.isNull())
+                v = own;
+            keysAndValues << QLatin1String(SuiteLayout::keyName(k)) << v;
+        }
+        return keysAndValues;
+    };
+    const struct
+    {
+        Key key;
+        const char *place;
+    } places[] = {
+        {Key::HomePage, "home"},
+        {Key::Order, "order"},
+        {Key::DvdName, "dvdName"},
+        {Key::DvdName, "dvdCaption"},
+        {Key::VideoName, "videoName"},
+        {Key::VideoName, "videoCaption"},
+        {Key::ProductName, "product"},
+        {Key::Copyright, "copyright"},
+        {Key::DvdFeatureName, "title"},
+        {Key::DvdDescription, "description"},
+        {Key::VideoFeatureName, "videoTitle"},
+        {Key::VideoDescription, "videoDescription"},
+        {Key::Title, "windowTitle"},
+    };
+    for (const auto &p : places)
+        QTest::addRow("%s in %s", SuiteLayout::keyName(p.key), p.place)
+            << config(false) << p.place << value(p.key);
+    QTest::newRow("AID and RegnowURL in order")
+        << config(true) << "order" << value(Key::RegnowUrl) + ' ' + value(Key::Aid);
+
+    const QString aid(SuiteLayout::kAidCharacters + 5, QLatin1Char('A'));
+    QTest::newRow("AID cut at the layout's limit")
+        << config(true, Key::Aid, aid) << "order"
+        << value(Key::RegnowUrl) + ' ' + aid.left(SuiteLayout::kAidCharacters);
+    const QString caption(SuiteLayout::kCaptionCharacters + 5, QLatin1Char('N'));
+    QTest::newRow("caption cut at the layout's limit")
+        << config(false, Key::VideoName, caption) << "videoCaption"
+        << caption.left(SuiteLayout::kCaptionCharacters);
+    const QString accented(SuiteLayout::kValueBytes, QChar(0xe9));
+    QTest::newRow("value cut at the layout's limit in bytes")
+        << config(false, Key::Title, accented) << "windowTitle"
+        << accented.left(SuiteLayout::kValueBytes / 2);
+}
+
+void tst_InitializeInfo::layoutKeysReachTheirPlaces()
+{
+    QFETCH(QStringList, config);
+    QFETCH(QString, place);
+    QFETCH(QString, expected);
+
+    writeConfig(config);
+    const auto window = start();
+    QCOMPARE(shownAt(*window, place), expected);
 }
 
 void tst_InitializeInfo::descriptionsInLabel_data()
@@ -361,12 +458,10 @@ void tst_InitializeInfo::withoutConfiguration()
     QCOMPARE(window->pbtnOrder->text(), QStringLiteral("Purchase"));
 
     const QStringList texts{
-        window->m_strHomePage,
-        window->m_strOrderPage,
-        window->m_strDVDProductName,
-        window->m_strVideoProductName,
-        window->m_strSuiteProductName,
-        window->m_strCopyright,
+        QString::fromUtf8(window->homePageTarget()),
+        QString::fromUtf8(window->orderPageTarget()),
+        QString::fromUtf8(window->dvdTarget()),
+        QString::fromUtf8(window->videoTarget()),
         window->label_productName->text(),
         window->label_copyRight->text(),
         window->label_title->text(),
@@ -377,7 +472,7 @@ void tst_InitializeInfo::withoutConfiguration()
     };
     QCOMPARE(texts, QStringList() << QString() << QString() << QString() << QString() << QString()
                                   << QString() << QString() << QString() << QString() << QString()
-                                  << QString() << QString() << QString());
+                                  << QString());
 }
 
 QTEST_MAIN(tst_InitializeInfo)

@@ -79,10 +79,10 @@ void tst_InitializeInfo::eachReadGoesToItsPlace()
     };
     MainWindow window(nullptr);
 
-    QCOMPARE(window.m_strHomePage, QStringLiteral("home"));
-    QCOMPARE(window.m_strOrderPage, QStringLiteral("order %s"));
-    QCOMPARE(window.m_strDVDProductName, QStringLiteral("DVD bundle"));
-    QCOMPARE(window.m_strVideoProductName, QStringLiteral("Video bundle"));
+    QCOMPARE(window.homePageTarget(), QByteArray("home"));
+    QCOMPARE(window.orderPageTarget(), QByteArray("order %s"));
+    QCOMPARE(window.dvdTarget(), QByteArray("/nowhere/DVD bundle.app"));
+    QCOMPARE(window.videoTarget(), QByteArray("/nowhere/Video bundle.app"));
     QCOMPARE(window.pbtnDVD->text(), QStringLiteral("DVD caption"));
     QCOMPARE(window.pbtnVideo->text(), QStringLiteral("Video caption"));
     QCOMPARE(window.label_productName->text(), QStringLiteral("product"));

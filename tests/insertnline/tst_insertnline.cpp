@@ -1,11 +1,10 @@
+#include "DescriptionLines.h"
 #include "Log.h"
 #include "MainWindow.h"
 
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // Widths are built from the font's own per-character advances, the way the
 // line breaker measures, so every expected string holds for any installed font.
@@ -15,7 +14,6 @@ class tst_InsertNLine : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void breaks_data();
     void breaks();
     void longTextLinesFit_data();
@@ -25,22 +23,16 @@ private:
     int advance(const QString &text) const;
     QString broken(const QString &text, int w);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
     QFont m_font;
 };
 
+// The description label's font, as the launcher breaks its descriptions for it.
 void tst_InsertNLine::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    SetAppPath(m_dir.path().toStdWString().c_str());
-    m_window.reset(new MainWindow(nullptr));
-    m_font = m_window->label_des->font();
-}
-
-void tst_InsertNLine::cleanupTestCase()
-{
-    m_window.reset();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SetAppPath(dir.path().toStdWString().c_str());
+    m_font = MainWindow(nullptr).label_des->font();
 }
 
 int tst_InsertNLine::advance(const QString &text) const
@@ -55,7 +47,7 @@ int tst_InsertNLine::advance(const QString &text) const
 QString tst_InsertNLine::broken(const QString &text, int w)
 {
     QString str = text;
-    m_window->insertNLine(str, m_font, w);
+    breakDescriptionLines(str, m_font, w);
     return str;
 }
 

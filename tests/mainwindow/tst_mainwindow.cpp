@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "MainWindow.h"
+#include "SuiteLayout.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestPng.h"
@@ -20,6 +21,8 @@ using TestPng::encode;
 using TestProcess::isRunning;
 
 namespace {
+
+using Picture = SuiteLayout::Picture;
 
 const QRgb kTopLeft = qRgb(255, 0, 0);
 const QRgb kTopRight = qRgb(0, 200, 0);
@@ -90,41 +93,54 @@ private:
 // One call of the opener: its arguments.
 using Call = QList<QByteArray>;
 
+// The picture's file in a suite folder, named as the suite layout names it.
+QString picturePath(const QString &suite, Picture picture, int scale = 1)
+{
+    return suite + QLatin1Char('/') +
+           QString::fromStdString(SuiteLayout::picturePath(picture, scale));
+}
+
+QString pictureName(Picture picture)
+{
+    return QLatin1String(SuiteLayout::pictureName(picture));
+}
+
 // The button pictures, each file in a colour of its own, so that a pixel
 // names the file it came from.
 struct StatePicture
 {
-    const char *name;
+    Picture picture;
     QSize size;
     QRgb colour;
 };
 const StatePicture kStatePictures[] = {
-    {"homepage", {110, 36}, qRgb(250, 200, 200)},
-    {"homepage_down", {110, 36}, qRgb(200, 250, 200)},
-    {"homepage_on", {110, 36}, qRgb(200, 200, 250)},
-    {"purchase", {104, 34}, qRgb(250, 250, 190)},
-    {"purchase_down", {104, 34}, qRgb(190, 250, 250)},
-    {"purchase_on", {104, 34}, qRgb(250, 190, 250)},
-    {"button", {240, 72}, qRgb(230, 160, 120)},
-    {"button_down", {240, 72}, qRgb(120, 230, 160)},
-    {"button_on", {240, 72}, qRgb(160, 120, 230)},
-    {"button_dis", {240, 72}, qRgb(170, 170, 170)},
+    {Picture::HomePage, {110, 36}, qRgb(250, 200, 200)},
+    {Picture::HomePageDown, {110, 36}, qRgb(200, 250, 200)},
+    {Picture::HomePageOver, {110, 36}, qRgb(200, 200, 250)},
+    {Picture::Purchase, {104, 34}, qRgb(250, 250, 190)},
+    {Picture::PurchaseDown, {104, 34}, qRgb(190, 250, 250)},
+    {Picture::PurchaseOver, {104, 34}, qRgb(250, 190, 250)},
+    {Picture::Button, {240, 72}, qRgb(230, 160, 120)},
+    {Picture::ButtonDown, {240, 72}, qRgb(120, 230, 160)},
+    {Picture::ButtonOver, {240, 72}, qRgb(160, 120, 230)},
+    {Picture::ButtonDisabled, {240, 72}, qRgb(170, 170, 170)},
 };
 
-const StatePicture *statePicture(const QString &name)
+const StatePicture *statePicture(Picture picture)
 {
     for (const StatePicture &p : kStatePictures) {
-        if (name == QLatin1String(p.name))
+        if (p.picture == picture)
             return &p;
     }
     return nullptr;
 }
 
+// The name of the picture painted in this colour.
 QString pictureOfColour(QRgb colour)
 {
     for (const StatePicture &p : kStatePictures) {
         if ((colour | 0xff000000) == p.colour)
-            return QLatin1String(p.name);
+            return pictureName(p.picture);
     }
     return colourName(colour);
 }
@@ -224,7 +240,7 @@ QString tst_MainWindow::makeButtonSuite()
 {
     const QString suite = makeSuite(QStringLiteral("buttons"));
     for (const StatePicture &p : kStatePictures) {
-        if (!writeFile(suite + "/images/" + p.name + ".png",
+        if (!writeFile(picturePath(suite, p.picture),
                        encode(solid(p.size.width(), p.size.height(), p.colour))))
             return QString();
     }
@@ -297,9 +313,9 @@ void tst_MainWindow::paintsPictures()
 
     const QString suite = makeSuite(QStringLiteral("suite"));
     if (!background.isNull())
-        QVERIFY(writeFile(suite + "/images/background.png", background));
+        QVERIFY(writeFile(picturePath(suite, Picture::Background), background));
     if (!icon.isNull())
-        QVERIFY(writeFile(suite + "/images/suite_icon.png", icon));
+        QVERIFY(writeFile(picturePath(suite, Picture::SuiteIcon), icon));
     auto w = openWindow(suite);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -353,8 +369,8 @@ void tst_MainWindow::translucentPicturesBlend()
             icon.setPixel(x, y, x < 2 ? qRgba(0, 255, 0, 0) : qRgba(0, 0, 255, 128));
     }
     const QString suite = makeSuite(QStringLiteral("translucent"));
-    QVERIFY(writeFile(suite + "/images/background.png", encode(background)));
-    QVERIFY(writeFile(suite + "/images/suite_icon.png", encode(icon)));
+    QVERIFY(writeFile(picturePath(suite, Picture::Background), encode(background)));
+    QVERIFY(writeFile(picturePath(suite, Picture::SuiteIcon), encode(icon)));
     auto w = openWindow(suite);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -371,13 +387,13 @@ void tst_MainWindow::translucentPicturesBlend()
 
 void tst_MainWindow::replacedPictureShowsAtNextRepaint_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("picture");
     QTest::addColumn<QPoint>("probe");
     QTest::addColumn<bool>("before");
     QTest::addColumn<bool>("after");
     QTest::addColumn<bool>("paintedBefore");
 
-    const QString bg = QStringLiteral("background.png"), icon = QStringLiteral("suite_icon.png");
+    const int bg = int(Picture::Background), icon = int(Picture::SuiteIcon);
     QTest::newRow("background replaced") << bg << QPoint(300, 60) << true << true << true;
     QTest::newRow("icon replaced") << icon << QPoint(20, 20) << true << true << true;
     QTest::newRow("background removed") << bg << QPoint(300, 60) << true << false << true;
@@ -394,14 +410,14 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint_data()
 
 void tst_MainWindow::replacedPictureShowsAtNextRepaint()
 {
-    QFETCH(QString, name);
+    QFETCH(int, picture);
     QFETCH(QPoint, probe);
     QFETCH(bool, before);
     QFETCH(bool, after);
     QFETCH(bool, paintedBefore);
 
     const QString suite = makeSuite(QStringLiteral("suite"));
-    const QString path = suite + "/images/" + name;
+    const QString path = picturePath(suite, Picture(picture));
     const QByteArray first = encode(solid(6, 6, qRgb(255, 0, 0)));
     const QByteArray second = encode(solid(6, 6, qRgb(0, 0, 255)));
     QCOMPARE(first.size(), second.size());
@@ -416,7 +432,7 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
     if (paintedBefore)
         QCOMPARE(render(*w).pixel(probe), before ? qRgb(255, 0, 0) : plain);
     else
-        w->m_background.waitForPrefetch(); // the first file is decoded before it changes
+        w->waitForBackground(); // the first file is decoded before it changes
 
     if (after) {
         QVERIFY(writeFile(path, second));
@@ -428,46 +444,73 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
     QCOMPARE(render(*w).pixel(probe), after ? qRgb(0, 0, 255) : plain);
 }
 
+// Each button's pictures by state; a button without a disabled picture of
+// its own shows its normal one.
+struct ButtonPictures
+{
+    const char *button;
+    Picture normal;
+    Picture pressed;
+    Picture hover;
+    Picture disabled;
+};
+const ButtonPictures kButtonPictures[] = {
+    {"pbtnHome", Picture::HomePage, Picture::HomePageDown, Picture::HomePageOver,
+     Picture::HomePage},
+    {"pbtnOrder", Picture::Purchase, Picture::PurchaseDown, Picture::PurchaseOver,
+     Picture::Purchase},
+    {"pbtnDVD", Picture::Button, Picture::ButtonDown, Picture::ButtonOver, Picture::Button},
+    {"pbtnVideo", Picture::Button, Picture::ButtonDown, Picture::ButtonOver,
+     Picture::ButtonDisabled},
+};
+
 void tst_MainWindow::buttonStatePictures_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<int>("missing"); // a picture taken out of the suite, or -1
 
-    const struct
-    {
-        const char *button;
-        const char *stem;
-        const char *disabled; // without a picture of its own: the normal one
-    } buttons[] = {{"pbtnHome", "homepage", "homepage"},
-                   {"pbtnOrder", "purchase", "purchase"},
-                   {"pbtnDVD", "button", "button"},
-                   {"pbtnVideo", "button", "button_dis"}};
-    for (const auto &b : buttons) {
-        const QString stem = QLatin1String(b.stem);
-        QTest::addRow("%s normal", b.button) << b.button << "normal" << stem;
-        QTest::addRow("%s pressed", b.button) << b.button << "pressed" << stem + "_down";
-        QTest::addRow("%s hover", b.button) << b.button << "hover" << stem + "_on";
-        QTest::addRow("%s disabled", b.button) << b.button << "disabled" << QString(b.disabled);
+    for (const ButtonPictures &b : kButtonPictures) {
+        const struct
+        {
+            const char *state;
+            Picture picture;
+        } states[] = {{"normal", b.normal},
+                      {"pressed", b.pressed},
+                      {"hover", b.hover},
+                      {"disabled", b.disabled}};
+        for (const auto &s : states) {
+            QTest::addRow("%s %s", b.button, s.state)
+                << b.button << s.state << int(s.picture) << -1;
+            // Without the state's picture, the one the suite layout names in its place.
+            if (const std::optional<Picture> standIn = SuiteLayout::standIn(s.picture))
+                QTest::addRow("%s %s, %s missing", b.button, s.state,
+                              SuiteLayout::pictureName(s.picture))
+                    << b.button << s.state << int(*standIn) << int(s.picture);
+        }
     }
 }
 
 // Each button of the real window shows the picture of its state, over its
-// whole size.
+// whole size; the pictures are named as the suite layout names them.
 void tst_MainWindow::buttonStatePictures()
 {
     QFETCH(QString, button);
     QFETCH(QString, state);
-    QFETCH(QString, picture);
+    QFETCH(int, picture);
+    QFETCH(int, missing);
 
     const QString suite = makeButtonSuite();
     QVERIFY(!suite.isEmpty());
+    if (missing >= 0)
+        QVERIFY(QFile::remove(picturePath(suite, Picture(missing))));
     auto w = openWindow(suite);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     auto *b = w->findChild<QAbstractButton *>(button);
     QVERIFY(b);
-    const StatePicture *expected = statePicture(picture);
+    const StatePicture *expected = statePicture(Picture(picture));
     QVERIFY(expected);
     QCOMPARE(b->size(), expected->size);
 
@@ -475,7 +518,7 @@ void tst_MainWindow::buttonStatePictures()
     const QImage shot = b->grab().toImage();
     const QPoint probes[] = {{2, 2}, {shot.width() - 3, 2}, {shot.width() - 3, shot.height() - 3}};
     for (const QPoint &p : probes)
-        QCOMPARE(pictureOfColour(shot.pixel(p)), picture);
+        QCOMPARE(pictureOfColour(shot.pixel(p)), pictureName(Picture(picture)));
 }
 
 void tst_MainWindow::buttonCaptions_data()
@@ -519,10 +562,11 @@ void tst_MainWindow::buttonCaptions()
         b->setDown(true);
     const QPixmap grabbed = b->grab();
 
-    const QString stem = button == QLatin1String("pbtnHome")    ? QStringLiteral("homepage")
-                         : button == QLatin1String("pbtnOrder") ? QStringLiteral("purchase")
-                                                                : QStringLiteral("button");
-    const StatePicture *picture = statePicture(pressed ? stem + "_down" : stem);
+    const StatePicture *picture = nullptr;
+    for (const ButtonPictures &p : kButtonPictures) {
+        if (button == QLatin1String(p.button))
+            picture = statePicture(pressed ? p.pressed : p.normal);
+    }
     QVERIFY(picture);
     // At the widget's resolution, so that the font comes out at the same size.
     QImage reference(grabbed.size(), QImage::Format_RGB32);
@@ -766,7 +810,7 @@ void tst_MainWindow::failingOpenerLeavesWindowUp()
     // Still painting: the button shows its normal picture again.
     const QImage image = render(*w);
     const QPoint inHome = w->pbtnHome->mapTo(w.get(), QPoint(2, 2));
-    QCOMPARE(pictureOfColour(image.pixel(inHome)), QStringLiteral("homepage"));
+    QCOMPARE(pictureOfColour(image.pixel(inHome)), pictureName(Picture::HomePage));
 }
 
 void tst_MainWindow::qtMetacast_data()
@@ -855,22 +899,20 @@ void tst_MainWindow::metaObjectDescribesClass()
 void tst_MainWindow::densePicturesUnreadAtRatioOne()
 {
     QCOMPARE(QWidget().devicePixelRatioF(), 1.0);
-    const QStringList names = {"background",  "suite_icon",  "homepage",      "homepage_down",
-                               "homepage_on", "purchase",    "purchase_down", "purchase_on",
-                               "button",      "button_down", "button_on",     "button_dis"};
     const QStringList config = {"DVDName", "Disc", "VideoName", "Film", "ProductName", "Suite"};
     const QString plain = makeSuite(QStringLiteral("plain"));
     const QString dense = makeSuite(QStringLiteral("dense"));
     for (const QString &suite : {plain, dense}) {
         writeConfig(suite, config);
         int i = 0;
-        for (const QString &name : names) {
+        for (const Picture picture : SuiteLayout::pictures()) {
             const QRgb colour = qRgb(40 + 15 * i, 200 - 10 * i, 90);
-            const QSize size = name == "background" ? QSize(688, 419) : QSize(60 + i, 30 + i);
-            QVERIFY(writeFile(suite + "/images/" + name + ".png",
+            const QSize size =
+                picture == Picture::Background ? QSize(688, 419) : QSize(60 + i, 30 + i);
+            QVERIFY(writeFile(picturePath(suite, picture),
                               encode(solid(size.width(), size.height(), colour))));
             if (suite == dense)
-                QVERIFY(writeFile(suite + "/images/" + name + "@2x.png",
+                QVERIFY(writeFile(picturePath(suite, picture, 2),
                                   encode(solid(size.width() * 2, size.height() * 2,
                                                qRgb(255 - 15 * i, 10 * i, 240)))));
             ++i;
@@ -914,9 +956,9 @@ void tst_MainWindow::densePicturesUnreadAtRatioOne()
         }
     }
     ::close(watch);
-    QCOMPARE(opened.size(), names.size());
+    QCOMPARE(int(opened.size()), SuiteLayout::kPictureCount);
     for (const QString &name : opened)
-        QVERIFY2(!name.contains("@2x"), qPrintable(name));
+        QVERIFY2(!name.contains(QLatin1String(SuiteLayout::kDenseSuffix)), qPrintable(name));
     QVERIFY(shots[0] == shots[1]);
 }
 

@@ -500,6 +500,8 @@ void tst_QImageButton::placesText()
         reference(button.size(), button.rect(), kWhite, textRect, flags, Qt::black, button.font(),
                   visible ? button.text() : QString());
     QVERIFY(paintOf(button) == expected);
+    // What the button tells of its caption's place is where it draws it.
+    QCOMPARE(button.textOffset(), textRect.topLeft());
 }
 
 void tst_QImageButton::setImagesResultAndSize_data()

@@ -3,6 +3,8 @@
 #include "AppBundle.h"
 #include "Findings.h"
 #include "LauncherView.h"
+#include "MainWindow.h"
+#include "SuiteLayout.h"
 
 #include <QString>
 
@@ -12,8 +14,10 @@
 
 void BundleCheck::run(const QByteArray &folder, const LauncherView &view, Findings &findings)
 {
-    check(folder, view.dvdBundle(), "DVDName", "DVD", findings);
-    check(folder, view.videoBundle(), "VideoName", "Video", findings);
+    check(folder, view.window().dvdTarget(), SuiteLayout::keyName(SuiteLayout::Key::DvdName), "DVD",
+          findings);
+    check(folder, view.window().videoTarget(), SuiteLayout::keyName(SuiteLayout::Key::VideoName),
+          "Video", findings);
 }
 
 void BundleCheck::check(const QByteArray &folder, const QByteArray &bundle, const char *key,

@@ -3,7 +3,9 @@
 #include "ConfigFile.h"
 #include "Findings.h"
 #include "LauncherView.h"
+#include "MainWindow.h"
 #include "RegularFile.h"
+#include "SuiteLayout.h"
 #include "strconv.h"
 
 #include <QHash>
@@ -16,9 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
-const QString ConfigCheck::kFile = QStringLiteral("ProductConfig.xml");
+const QString ConfigCheck::kFile = QLatin1String(SuiteLayout::kConfigFile);
 
 namespace {
+
+using Key = SuiteLayout::Key;
 
 // How the launcher keeps a value: the characters its buffer holds, then at
 // most 511 bytes of UTF-8 (see MainWindow::initializeInfo).
@@ -37,41 +41,63 @@ enum Need
     ButtonWorks, // a button does nothing: an error
 };
 
-struct Key
+struct KeyUse
 {
-    const char *name;
     Capacity capacity;
     Need need;
     const char *whenEmpty;
 };
 
-const Key kKeys[] = {
-    {"HomePage", Buffer, ButtonWorks, "the Homepage button does nothing"},
-    {"AID", Aid, Optional, ""},
-    {"RegnowURL", Buffer, Optional, "the Purchase button does nothing (AID is set)"},
-    {"Order", Buffer, Optional, "the Purchase button does nothing (AID is empty)"},
-    {"DVDName", Caption, ButtonWorks, "the DVD button has no caption and does nothing"},
-    {"VideoName", Caption, ButtonWorks, "the Video button has no caption and does nothing"},
-    {"ProductName", Buffer, Shown, "the window shows no suite name"},
-    {"copyRight", Buffer, Shown, "the window shows no copyright line"},
-    {"DVDFeatureName", Buffer, Shown, "the DVD product shows no feature title"},
-    {"DVDDescription", Buffer, Shown, "the DVD product shows no description"},
-    {"VideoFeatureName", Buffer, Shown, "the Video product shows no feature title"},
-    {"VideoDescription", Buffer, Shown, "the Video product shows no description"},
-    {"Title", Buffer, Shown, "the window has no title (the system shows the program's name)"},
-};
+KeyUse use(Key key)
+{
+    switch (key) {
+    case Key::HomePage:
+        return {Buffer, ButtonWorks, "the Homepage button does nothing"};
+    case Key::Aid:
+        return {Aid, Optional, ""};
+    case Key::RegnowUrl:
+        return {Buffer, Optional, "the Purchase button does nothing (AID is set)"};
+    case Key::Order:
+        return {Buffer, Optional, "the Purchase button does nothing (AID is empty)"};
+    case Key::DvdName:
+        return {Caption, ButtonWorks, "the DVD button has no caption and does nothing"};
+    case Key::VideoName:
+        return {Caption, ButtonWorks, "the Video button has no caption and does nothing"};
+    case Key::ProductName:
+        return {Buffer, Shown, "the window shows no suite name"};
+    case Key::Copyright:
+        return {Buffer, Shown, "the window shows no copyright line"};
+    case Key::DvdFeatureName:
+        return {Buffer, Shown, "the DVD product shows no feature title"};
+    case Key::DvdDescription:
+        return {Buffer, Shown, "the DVD product shows no description"};
+    case Key::VideoFeatureName:
+        return {Buffer, Shown, "the Video product shows no feature title"};
+    case Key::VideoDescription:
+        return {Buffer, Shown, "the Video product shows no description"};
+    case Key::Title:
+        return {Buffer, Shown, "the window has no title (the system shows the program's name)"};
+    }
+    return {Buffer, Optional, ""};
+}
 
+QString nameOf(Key key)
+{
+    return QLatin1String(SuiteLayout::keyName(key));
+}
+
+// The launcher's buffer, terminator included.
 std::size_t bufferSize(Capacity capacity)
 {
     switch (capacity) {
     case Aid:
-        return 20;
+        return SuiteLayout::kAidCharacters + 1;
     case Caption:
-        return 128;
+        return SuiteLayout::kCaptionCharacters + 1;
     case Buffer:
         break;
     }
-    return strconv::kBufferSize;
+    return SuiteLayout::kValueBytes + 1;
 }
 
 // The value as the launcher keeps it, through a buffer of `size` characters.
@@ -126,8 +152,8 @@ bool isAbsoluteAddress(const QString &address)
 QStringList ConfigCheck::keys()
 {
     QStringList list;
-    for (const Key &key : kKeys)
-        list << QLatin1String(key.name);
+    for (const Key key : SuiteLayout::keys())
+        list << nameOf(key);
     return list;
 }
 
@@ -135,11 +161,11 @@ QString ConfigCheck::nearestKey(const QString &name)
 {
     QString best;
     int bestDistance = std::max(2, int(name.size()) / 3) + 1;
-    for (const Key &key : kKeys) {
-        const int d = editDistance(name, QLatin1String(key.name));
+    for (const QString &key : keys()) {
+        const int d = editDistance(name, key);
         if (d < bestDistance) {
             bestDistance = d;
-            best = QLatin1String(key.name);
+            best = key;
         }
     }
     return best;
@@ -230,6 +256,28 @@ ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherVie
         return Places();
     }
 
+    const Places first = checkElements(config, bytes, findings);
+    const std::wstring aid = config.value(nameOf(Key::Aid).toStdWString().c_str());
+    for (const Key key : SuiteLayout::keys())
+        checkValue(key, config.value(nameOf(key).toStdWString().c_str()), !aid.empty(), first,
+                   findings);
+    if (!aid.empty()) {
+        const QString regnowKey = nameOf(Key::RegnowUrl);
+        const QString regnow = whole(config.value(regnowKey.toStdWString().c_str()));
+        if (!regnow.isEmpty() && !regnow.contains(QStringLiteral("%s")))
+            findings.add(Findings::Error, kFile,
+                         QStringLiteral("%1 is set but %2 has no %s: the order page does not "
+                                        "carry the affiliate ID; put %s where it goes")
+                             .arg(nameOf(Key::Aid), regnowKey),
+                         first.value(regnowKey).line, first.value(regnowKey).column);
+    }
+    checkAddresses(view, whole(aid), first, findings);
+    return first;
+}
+
+ConfigCheck::Places ConfigCheck::checkElements(const ConfigFile &config, const QByteArray &bytes,
+                                               Findings &findings)
+{
     // The elements under the root, by name: the first of each counts. A few
     // of each kind of slip are listed; a file may hold thousands.
     const int kListed = 10;
@@ -274,106 +322,92 @@ ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherVie
     if (repeated > kListed)
         findings.add(Findings::Warning, kFile,
                      QStringLiteral("%1 more keys given again").arg(repeated - kListed));
-
-    std::wstring aid;
-    for (const Key &key : kKeys) {
-        const QString name = QLatin1String(key.name);
-        const std::wstring value = config.value(name.toStdWString().c_str());
-        if (name == QLatin1String("AID"))
-            aid = value;
-        const Position p = first.value(name);
-        const bool aidSet = !aid.empty();
-        Need need = key.need;
-        if ((name == QLatin1String("RegnowURL") && aidSet) ||
-            (name == QLatin1String("Order") && !aidSet))
-            need = ButtonWorks;
-        if (value.empty()) {
-            if (need == Optional)
-                continue;
-            const Findings::Severity severity =
-                need == ButtonWorks ? Findings::Error : Findings::Warning;
-            if (!first.contains(name))
-                findings.add(
-                    severity, kFile,
-                    QStringLiteral("%1 is missing: %2").arg(name, QLatin1String(key.whenEmpty)));
-            else
-                findings.add(
-                    severity, kFile,
-                    QStringLiteral("%1 is empty: %2").arg(name, QLatin1String(key.whenEmpty)),
-                    p.line, p.column);
-            continue;
-        }
-        if (need == Optional && name != QLatin1String("AID"))
-            continue; // the launcher does not use it
-
-        const QString full = whole(value);
-        const QString shown = kept(value, bufferSize(key.capacity));
-        if (shown.size() < full.size()) {
-            QString limit;
-            Findings::Severity severity = Findings::Warning;
-            if (key.capacity == Aid) {
-                limit = QStringLiteral("19 characters");
-                severity = Findings::Error;
-            } else if (key.capacity == Caption) {
-                limit = QStringLiteral("127 characters on its button");
-            } else {
-                limit = QStringLiteral("511 bytes of UTF-8");
-                if (need == ButtonWorks)
-                    severity = Findings::Error;
-            }
-            findings.add(severity, kFile,
-                         QStringLiteral("%1 is %2 characters (%3 bytes of UTF-8); the launcher "
-                                        "keeps %4, so the last %5 characters, from %6 on, are "
-                                        "cut")
-                             .arg(name)
-                             .arg(full.size())
-                             .arg(full.toUtf8().size())
-                             .arg(limit)
-                             .arg(full.size() - shown.size())
-                             .arg(quoted(full.mid(shown.size()))),
-                         p.line, p.column);
-        }
-        if (key.capacity == Caption) {
-            const QString bundleName = kept(value, strconv::kBufferSize);
-            if (bundleName.size() < full.size())
-                findings.add(Findings::Error, kFile,
-                             QStringLiteral("%1 is %2 bytes of UTF-8; the launcher keeps 511, "
-                                            "so it looks for a bundle named %3.app that cannot "
-                                            "match")
-                                 .arg(name)
-                                 .arg(full.toUtf8().size())
-                                 .arg(quoted(bundleName)),
-                             p.line, p.column);
-        }
-    }
-
-    if (!aid.empty()) {
-        const QString regnow = whole(config.value(L"RegnowURL"));
-        if (!regnow.isEmpty() && !regnow.contains(QStringLiteral("%s")))
-            findings.add(Findings::Error, kFile,
-                         QStringLiteral("AID is set but RegnowURL has no %s: the order page "
-                                        "does not carry the affiliate ID; put %s where it goes"),
-                         first.value(QStringLiteral("RegnowURL")).line,
-                         first.value(QStringLiteral("RegnowURL")).column);
-    }
-    checkAddresses(view, whole(aid), first, findings);
     return first;
+}
+
+void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bool aidSet,
+                             const Places &places, Findings &findings)
+{
+    const QString name = nameOf(key);
+    const KeyUse keyUse = use(key);
+    const Position p = places.value(name);
+    // The order page comes from RegnowURL with an AID, else from Order.
+    Need need = keyUse.need;
+    if ((key == Key::RegnowUrl && aidSet) || (key == Key::Order && !aidSet))
+        need = ButtonWorks;
+    if (value.empty()) {
+        if (need == Optional)
+            return;
+        const Findings::Severity severity =
+            need == ButtonWorks ? Findings::Error : Findings::Warning;
+        const QString whenEmpty = QLatin1String(keyUse.whenEmpty);
+        if (!places.contains(name))
+            findings.add(severity, kFile, QStringLiteral("%1 is missing: %2").arg(name, whenEmpty));
+        else
+            findings.add(severity, kFile, QStringLiteral("%1 is empty: %2").arg(name, whenEmpty),
+                         p.line, p.column);
+        return;
+    }
+    if (need == Optional && key != Key::Aid)
+        return; // the launcher does not use it
+
+    const QString full = whole(value);
+    const QString shown = kept(value, bufferSize(keyUse.capacity));
+    if (shown.size() < full.size()) {
+        QString limit;
+        Findings::Severity severity = Findings::Warning;
+        if (keyUse.capacity == Aid) {
+            limit = QStringLiteral("%1 characters").arg(SuiteLayout::kAidCharacters);
+            severity = Findings::Error;
+        } else if (keyUse.capacity == Caption) {
+            limit =
+                QStringLiteral("%1 characters on its button").arg(SuiteLayout::kCaptionCharacters);
+        } else {
+            limit = QStringLiteral("%1 bytes of UTF-8").arg(SuiteLayout::kValueBytes);
+            if (need == ButtonWorks)
+                severity = Findings::Error;
+        }
+        findings.add(severity, kFile,
+                     QStringLiteral("%1 is %2 characters (%3 bytes of UTF-8); the launcher "
+                                    "keeps %4, so the last %5 characters, from %6 on, are "
+                                    "cut")
+                         .arg(name)
+                         .arg(full.size())
+                         .arg(full.toUtf8().size())
+                         .arg(limit)
+                         .arg(full.size() - shown.size())
+                         .arg(quoted(full.mid(shown.size()))),
+                     p.line, p.column);
+    }
+    if (keyUse.capacity == Caption) {
+        const QString bundleName = kept(value, bufferSize(Buffer));
+        if (bundleName.size() < full.size())
+            findings.add(Findings::Error, kFile,
+                         QStringLiteral("%1 is %2 bytes of UTF-8; the launcher keeps %3, so it "
+                                        "looks for a bundle named %4.app that cannot match")
+                             .arg(name)
+                             .arg(full.toUtf8().size())
+                             .arg(SuiteLayout::kValueBytes)
+                             .arg(quoted(bundleName)),
+                         p.line, p.column);
+    }
 }
 
 void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid,
                                  const QHash<QString, Position> &places, Findings &findings)
 {
+    const QString orderKey = nameOf(aid.isEmpty() ? Key::Order : Key::RegnowUrl);
     const struct
     {
         QString address;
         QString what;
         Position place;
     } addresses[] = {
-        {view.homePage(), QStringLiteral("HomePage"), places.value(QStringLiteral("HomePage"))},
-        {view.orderPage(),
-         aid.isEmpty() ? QStringLiteral("Order")
-                       : QStringLiteral("The order page made from RegnowURL"),
-         places.value(aid.isEmpty() ? QStringLiteral("Order") : QStringLiteral("RegnowURL"))},
+        {QString::fromUtf8(view.window().homePageTarget()), nameOf(Key::HomePage),
+         places.value(nameOf(Key::HomePage))},
+        {QString::fromUtf8(view.window().orderPageTarget()),
+         aid.isEmpty() ? orderKey : QStringLiteral("The order page made from ") + orderKey,
+         places.value(orderKey)},
     };
     for (const auto &a : addresses) {
         if (a.address.isEmpty() || isAbsoluteAddress(a.address))

@@ -1,11 +1,16 @@
 #ifndef CONFIGCHECK_H
 #define CONFIGCHECK_H
 
+#include "SuiteLayout.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
+class ConfigFile;
 class Findings;
 class LauncherView;
 
@@ -38,6 +43,12 @@ public:
 private:
     static Position position(const QByteArray &bytes, qint64 offset);
     static bool checkFile(const QByteArray &path, Findings &findings);
+    // The root's elements: unknown and repeated keys. Returns where the keys are.
+    static Places checkElements(const ConfigFile &config, const QByteArray &bytes,
+                                Findings &findings);
+    // One key's value as the launcher keeps and uses it.
+    static void checkValue(SuiteLayout::Key key, const std::wstring &value, bool aidSet,
+                           const Places &places, Findings &findings);
     static void checkAddresses(const LauncherView &view, const QString &aid,
                                const QHash<QString, Position> &places, Findings &findings);
 };

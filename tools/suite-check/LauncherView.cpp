@@ -8,18 +8,6 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 
-namespace {
-
-// The button's caption offset is its own business; this reads it without
-// copying the launcher's numbers.
-struct ButtonOffsets : QImageButton
-{
-    static int QImageButton::*x() { return &ButtonOffsets::xOffset; }
-    static int QImageButton::*y() { return &ButtonOffsets::yOffset; }
-};
-
-} // namespace
-
 LauncherView::LauncherView(const QByteArray &folder)
 {
     wchar_t szPath[strconv::kBufferSize] = {0};
@@ -29,30 +17,6 @@ LauncherView::LauncherView(const QByteArray &folder)
 }
 
 LauncherView::~LauncherView() = default;
-
-QString LauncherView::homePage() const
-{
-    return m_window->m_strHomePage;
-}
-
-QString LauncherView::orderPage() const
-{
-    return m_window->m_strOrderPage;
-}
-
-QByteArray LauncherView::dvdBundle() const
-{
-    if (m_window->m_strDVDProductName.isEmpty())
-        return QByteArray();
-    return m_window->bundlePath(m_window->m_strDVDProductName);
-}
-
-QByteArray LauncherView::videoBundle() const
-{
-    if (m_window->m_strVideoProductName.isEmpty())
-        return QByteArray();
-    return m_window->bundlePath(m_window->m_strVideoProductName);
-}
 
 void LauncherView::enter(QImageButton *button)
 {
@@ -69,9 +33,4 @@ void LauncherView::leave(QImageButton *button)
 {
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(button, &event);
-}
-
-QPoint LauncherView::textOffset(const QImageButton *button)
-{
-    return QPoint(button->*ButtonOffsets::x(), button->*ButtonOffsets::y());
 }

@@ -2,8 +2,6 @@
 #define LAUNCHERVIEW_H
 
 #include <QByteArray>
-#include <QPoint>
-#include <QString>
 
 #include <memory>
 
@@ -23,18 +21,11 @@ public:
     LauncherView &operator=(const LauncherView &) = delete;
 
     MainWindow &window() { return *m_window; }
-
-    // What the buttons hand the opener (empty: the button does nothing).
-    QString homePage() const;
-    QString orderPage() const;
-    QByteArray dvdBundle() const;
-    QByteArray videoBundle() const;
+    const MainWindow &window() const { return *m_window; }
 
     // The mouse entering or leaving a button, as the window system reports it.
     static void enter(QImageButton *button);
     static void leave(QImageButton *button);
-    // Where a button draws its caption, from its top-left corner.
-    static QPoint textOffset(const QImageButton *button);
 
 private:
     std::unique_ptr<MainWindow> m_window;

@@ -3,6 +3,7 @@
 #include "Findings.h"
 #include "HighDensityImage.h"
 #include "ImageFile.h"
+#include "SuiteLayout.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -13,28 +14,50 @@
 
 namespace {
 
-struct Picture
-{
-    const char *name;
-    const char *normal; // the picture whose size it must have; null for none
-    const char *withoutIt;
-    bool needed; // without it the window looks broken, not just plainer
-};
+using Picture = SuiteLayout::Picture;
 
-const Picture kPictures[] = {
-    {"background", nullptr, "the window has no background", true},
-    {"suite_icon", nullptr, "the window shows no icon", true},
-    {"homepage", nullptr, "the Homepage button is drawn as a plain grey button", true},
-    {"homepage_down", "homepage", "the pressed Homepage button shows homepage.png", false},
-    {"homepage_on", "homepage", "the Homepage button under the mouse shows homepage.png", false},
-    {"purchase", nullptr, "the Purchase button is drawn as a plain grey button", true},
-    {"purchase_down", "purchase", "the pressed Purchase button shows purchase.png", false},
-    {"purchase_on", "purchase", "the Purchase button under the mouse shows purchase.png", false},
-    {"button", nullptr, "the product buttons are drawn as plain grey buttons", true},
-    {"button_down", "button", "a pressed product button shows button.png", false},
-    {"button_on", "button", "a product button under the mouse shows button.png", false},
-    {"button_dis", "button", "the disabled Video button shows button.png", false},
-};
+// What the customer sees without the picture; for a button state's picture,
+// the state, which then shows its stand-in.
+const char *withoutIt(Picture picture)
+{
+    switch (picture) {
+    case Picture::Background:
+        return "the window has no background";
+    case Picture::SuiteIcon:
+        return "the window shows no icon";
+    case Picture::HomePage:
+        return "the Homepage button is drawn as a plain grey button";
+    case Picture::HomePageDown:
+        return "the pressed Homepage button";
+    case Picture::HomePageOver:
+        return "the Homepage button under the mouse";
+    case Picture::Purchase:
+        return "the Purchase button is drawn as a plain grey button";
+    case Picture::PurchaseDown:
+        return "the pressed Purchase button";
+    case Picture::PurchaseOver:
+        return "the Purchase button under the mouse";
+    case Picture::Button:
+        return "the product buttons are drawn as plain grey buttons";
+    case Picture::ButtonDown:
+        return "a pressed product button";
+    case Picture::ButtonOver:
+        return "a product button under the mouse";
+    case Picture::ButtonDisabled:
+        return "the disabled Video button";
+    }
+    return "";
+}
+
+QString fileOf(Picture picture, int scale = 1)
+{
+    return QString::fromStdString(SuiteLayout::picturePath(picture, scale));
+}
+
+QString nameOf(Picture picture)
+{
+    return QLatin1String(SuiteLayout::pictureName(picture));
+}
 
 QString percent(int part, int whole)
 {
@@ -48,19 +71,10 @@ QString sizeText(const QSize &size)
 
 } // namespace
 
-QStringList PictureCheck::names()
-{
-    QStringList list;
-    for (const Picture &p : kPictures)
-        list << QLatin1String(p.name);
-    return list;
-}
-
-QSize PictureCheck::check(const QByteArray &path, const QString &file, const char *withoutIt,
+QSize PictureCheck::check(const QByteArray &path, const QString &file, const QString &effect,
                           bool needed, Findings &findings)
 {
     const Findings::Severity severity = needed ? Findings::Error : Findings::Warning;
-    const QString effect = QLatin1String(withoutIt);
     const auto say = [&](const QString &problem) {
         findings.add(severity, file, problem + QStringLiteral("; ") + effect);
         return QSize();
@@ -115,76 +129,74 @@ QSize PictureCheck::check(const QByteArray &path, const QString &file, const cha
 
 void PictureCheck::run(const QByteArray &folder, const QSize &windowSize, Findings &findings)
 {
-    QSize sizes[sizeof kPictures / sizeof kPictures[0]];
-    int i = 0;
-    for (const Picture &p : kPictures) {
-        const QString file =
-            QStringLiteral("images/") + QLatin1String(p.name) + QStringLiteral(".png");
-        sizes[i++] = check(folder + '/' + file.toUtf8(), file, p.withoutIt, p.needed, findings);
+    // Each picture's size, by its place in the layout.
+    QSize sizes[SuiteLayout::kPictureCount];
+    for (const Picture p : SuiteLayout::pictures()) {
+        const std::optional<Picture> standIn = SuiteLayout::standIn(p);
+        // Without a picture that nothing stands in for, the window looks broken,
+        // not just plainer.
+        const QString effect = standIn ? QStringLiteral("%1 shows %2.png")
+                                             .arg(QLatin1String(withoutIt(p)), nameOf(*standIn))
+                                       : QLatin1String(withoutIt(p));
+        sizes[int(p)] =
+            check(folder + '/' + fileOf(p).toUtf8(), fileOf(p), effect, !standIn, findings);
     }
 
-    const QSize background = sizes[0];
+    const QSize background = sizes[int(Picture::Background)];
     if (background.isValid() && background != windowSize)
-        findings.add(Findings::Warning, QStringLiteral("images/background.png"),
+        findings.add(Findings::Warning, fileOf(Picture::Background),
                      QStringLiteral("is %1; the window is %2 and stretches it to fit, to %3 of "
                                     "its width and %4 of its height; make it %2")
                          .arg(sizeText(background), sizeText(windowSize),
                               percent(windowSize.width(), background.width()),
                               percent(windowSize.height(), background.height())));
-    const QSize icon = sizes[1];
+    const QSize icon = sizes[int(Picture::SuiteIcon)];
     if (icon.isValid() && icon.width() != icon.height())
-        findings.add(Findings::Warning, QStringLiteral("images/suite_icon.png"),
+        findings.add(Findings::Warning, fileOf(Picture::SuiteIcon),
                      QStringLiteral("is %1, not square; the window squeezes it into a square")
                          .arg(sizeText(icon)));
 
-    i = 0;
-    for (const Picture &p : kPictures) {
-        const QSize size = sizes[i++];
-        if (!p.normal || !size.isValid())
+    // A state's picture is drawn in its button, which has the normal picture's size.
+    for (const Picture p : SuiteLayout::pictures()) {
+        const std::optional<Picture> normalPicture = SuiteLayout::standIn(p);
+        const QSize size = sizes[int(p)];
+        if (!normalPicture || !size.isValid())
             continue;
-        int n = 0;
-        while (qstrcmp(kPictures[n].name, p.normal) != 0)
-            ++n;
-        const QSize normal = sizes[n];
+        const QSize normal = sizes[int(*normalPicture)];
         if (!normal.isValid() || size == normal)
             continue;
-        findings.add(Findings::Warning,
-                     QStringLiteral("images/") + QLatin1String(p.name) + QStringLiteral(".png"),
+        findings.add(Findings::Warning, fileOf(p),
                      QStringLiteral("is %1 but %2.png is %3; the button keeps the size of %2.png "
                                     "and shows this picture %4; make it %3")
-                         .arg(sizeText(size), QLatin1String(p.normal), sizeText(normal),
+                         .arg(sizeText(size), nameOf(*normalPicture), sizeText(normal),
                               size.width() > normal.width() || size.height() > normal.height()
                                   ? QStringLiteral("cut off")
                                   : QStringLiteral("with a gap")));
     }
 
     // Pictures for screens of high density, where a suite has them.
-    i = 0;
-    for (const Picture &p : kPictures) {
-        const QSize normal = sizes[i++];
-        const QString normalFile =
-            QStringLiteral("images/") + QLatin1String(p.name) + QStringLiteral(".png");
-        const QString file = HighDensityImage::densePath(normalFile);
+    for (const Picture p : SuiteLayout::pictures()) {
+        const QSize normal = sizes[int(p)];
+        const QString file = fileOf(p, 2);
         const QByteArray path = folder + '/' + file.toUtf8();
         struct stat st;
         if (::lstat(path.constData(), &st) != 0)
             continue;
-        const QString effect = QStringLiteral("screens of high density show %1.png enlarged")
-                                   .arg(QLatin1String(p.name));
-        const QSize dense = check(path, file, effect.toUtf8().constData(), false, findings);
+        const QString effect =
+            QStringLiteral("screens of high density show %1.png enlarged").arg(nameOf(p));
+        const QSize dense = check(path, file, effect, false, findings);
         if (!dense.isValid() || !normal.isValid() || dense == 2 * normal)
             continue;
         const QByteArray normalBytes =
-            ImageFile::read(QString::fromUtf8(folder + '/' + normalFile.toUtf8()));
-        findings.add(Findings::Warning, file,
-                     HighDensityImage::suits(dense, normalBytes)
-                         ? QStringLiteral("is %1, not twice %2.png (%3); screens of high "
-                                          "density show it scaled; make it %4")
-                               .arg(sizeText(dense), QLatin1String(p.name), sizeText(normal),
-                                    sizeText(2 * normal))
-                         : QStringLiteral("is %1, not the shape of %2.png (%3); the launcher "
-                                          "does not use it; make it %4")
-                               .arg(sizeText(dense), QLatin1String(p.name), sizeText(normal),
-                                    sizeText(2 * normal)));
+            ImageFile::read(QString::fromUtf8(folder + '/' + fileOf(p).toUtf8()));
+        findings.add(
+            Findings::Warning, file,
+            HighDensityImage::suits(dense, normalBytes)
+                ? QStringLiteral("is %1, not twice %2.png (%3); screens of high "
+                                 "density show it scaled; make it %4")
+                      .arg(sizeText(dense), nameOf(p), sizeText(normal), sizeText(2 * normal))
+                : QStringLiteral("is %1, not the shape of %2.png (%3); the launcher "
+                                 "does not use it; make it %4")
+                      .arg(sizeText(dense), nameOf(p), sizeText(normal), sizeText(2 * normal)));
     }
 }

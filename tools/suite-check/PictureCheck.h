@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 class Findings;
 
@@ -13,15 +12,12 @@ class Findings;
 class PictureCheck
 {
 public:
-    // The pictures' names without ".png", as under images/.
-    static QStringList names();
-
     static void run(const QByteArray &folder, const QSize &windowSize, Findings &findings);
 
 private:
     // The picture's size, or an invalid size when the launcher cannot show it
     // (and a finding says why).
-    static QSize check(const QByteArray &path, const QString &file, const char *withoutIt,
+    static QSize check(const QByteArray &path, const QString &file, const QString &effect,
                        bool needed, Findings &findings);
 };
 

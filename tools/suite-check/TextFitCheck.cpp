@@ -4,6 +4,7 @@
 #include "Findings.h"
 #include "LauncherView.h"
 #include "MainWindow.h"
+#include "SuiteLayout.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -11,6 +12,13 @@
 #include <QPainter>
 
 namespace {
+
+using Key = SuiteLayout::Key;
+
+QString name(Key key)
+{
+    return QLatin1String(SuiteLayout::keyName(key));
+}
 
 // Where the text's ink falls, relative to the top-left corner of box, when
 // drawn as a label or button draws it into box (flags as theirs) but not
@@ -54,10 +62,9 @@ QString quotedText(const QString &text)
 
 // A description: the launcher has broken it into lines for its box, which
 // shows those from the top that fit.
-void checkDescription(QLabel *label, const char *key, const ConfigCheck::Places &places,
-                      Findings &findings)
+void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places, Findings &findings)
 {
-    const ConfigCheck::Position at = places.value(QLatin1String(key));
+    const ConfigCheck::Position at = places.value(name(key));
     const QString text = label->text();
     if (text.isEmpty())
         return;
@@ -84,7 +91,7 @@ void checkDescription(QLabel *label, const char *key, const ConfigCheck::Places 
                  QStringLiteral("%1 does not fit its box: broken into lines as the launcher "
                                 "breaks it, %2 of its %3 lines show; from line %4, \"%5\", on it "
                                 "is hidden below the box; shorten it")
-                     .arg(QLatin1String(key))
+                     .arg(name(key))
                      .arg(low)
                      .arg(lines.size())
                      .arg(hidden + 1)
@@ -93,10 +100,10 @@ void checkDescription(QLabel *label, const char *key, const ConfigCheck::Places 
 }
 
 // A label of one line (or more, if the text says so).
-void checkLabel(QLabel *label, const char *key, const char *what, const ConfigCheck::Places &places,
+void checkLabel(QLabel *label, Key key, const char *what, const ConfigCheck::Places &places,
                 Findings &findings)
 {
-    const ConfigCheck::Position at = places.value(QLatin1String(key));
+    const ConfigCheck::Position at = places.value(name(key));
     const QString text = label->text();
     if (text.isEmpty())
         return;
@@ -109,39 +116,38 @@ void checkLabel(QLabel *label, const char *key, const char *what, const ConfigCh
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 %2 is %3 pixels wide; %4 is %5 pixels wide and cuts "
                                     "off the rest; shorten it")
-                         .arg(QLatin1String(key), quotedText(text))
+                         .arg(name(key), quotedText(text))
                          .arg(inked.right() + 1)
                          .arg(QLatin1String(what))
                          .arg(box.width()),
                      at.line, at.column);
     else
-        findings.add(Findings::Warning, ConfigCheck::kFile,
-                     QStringLiteral("%1 has %2 line%3; %4 is %5 pixels high and cuts off %6%7")
-                         .arg(QLatin1String(key))
-                         .arg(lines)
-                         .arg(lines == 1 ? QString() : QStringLiteral("s"))
-                         .arg(QLatin1String(what))
-                         .arg(box.height())
-                         .arg(inked.top() < 0 && inked.bottom() >= box.height()
-                                  ? QStringLiteral("its top and bottom")
-                              : inked.top() < 0 ? QStringLiteral("the top of its first line")
-                                                : QStringLiteral("the bottom of its last line "
-                                                                 "(descenders)"))
-                         .arg(qstrcmp(key, "copyRight") == 0
-                                  ? QStringLiteral("; each % starts a line")
-                                  : QString()),
-                     at.line, at.column);
+        findings.add(
+            Findings::Warning, ConfigCheck::kFile,
+            QStringLiteral("%1 has %2 line%3; %4 is %5 pixels high and cuts off %6%7")
+                .arg(name(key))
+                .arg(lines)
+                .arg(lines == 1 ? QString() : QStringLiteral("s"))
+                .arg(QLatin1String(what))
+                .arg(box.height())
+                .arg(inked.top() < 0 && inked.bottom() >= box.height()
+                         ? QStringLiteral("its top and bottom")
+                     : inked.top() < 0 ? QStringLiteral("the top of its first line")
+                                       : QStringLiteral("the bottom of its last line "
+                                                        "(descenders)"))
+                .arg(key == Key::Copyright ? QStringLiteral("; each % starts a line") : QString()),
+            at.line, at.column);
 }
 
 // A product caption, drawn from its offset in the button's top-left corner.
-void checkCaption(QImageButton *button, const char *key, const ConfigCheck::Places &places,
+void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &places,
                   Findings &findings)
 {
-    const ConfigCheck::Position at = places.value(QLatin1String(key));
+    const ConfigCheck::Position at = places.value(name(key));
     const QString text = button->text();
     if (text.isEmpty())
         return;
-    const QPoint offset = LauncherView::textOffset(button);
+    const QPoint offset = button->textOffset();
     const QSize box = button->size() - QSize(offset.x(), offset.y());
     const QRect inked = ink(button->font(), Qt::AlignLeft, text, box);
     if (fits(inked, box))
@@ -150,7 +156,7 @@ void checkCaption(QImageButton *button, const char *key, const ConfigCheck::Plac
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 %2 is %3 pixels wide; its button has %4 pixels right "
                                     "of where the caption starts, and cuts off the rest")
-                         .arg(QLatin1String(key), quotedText(text))
+                         .arg(name(key), quotedText(text))
                          .arg(inked.right() + 1)
                          .arg(box.width()),
                      at.line, at.column);
@@ -158,7 +164,7 @@ void checkCaption(QImageButton *button, const char *key, const ConfigCheck::Plac
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 %2 reaches %3 pixels below the top of its button, "
                                     "which is %4 pixels high: its bottom (descenders) is cut off")
-                         .arg(QLatin1String(key), quotedText(text))
+                         .arg(name(key), quotedText(text))
                          .arg(offset.y() + inked.bottom() + 1)
                          .arg(button->height()),
                      at.line, at.column);
@@ -169,18 +175,18 @@ void checkCaption(QImageButton *button, const char *key, const ConfigCheck::Plac
 void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Findings &findings)
 {
     MainWindow &w = view.window();
-    checkLabel(w.label_productName, "ProductName", "the suite name's label", places, findings);
-    checkLabel(w.label_copyRight, "copyRight", "its label", places, findings);
-    checkCaption(w.pbtnDVD, "DVDName", places, findings);
-    checkCaption(w.pbtnVideo, "VideoName", places, findings);
+    checkLabel(w.label_productName, Key::ProductName, "the suite name's label", places, findings);
+    checkLabel(w.label_copyRight, Key::Copyright, "its label", places, findings);
+    checkCaption(w.pbtnDVD, Key::DvdName, places, findings);
+    checkCaption(w.pbtnVideo, Key::VideoName, places, findings);
 
     // The product texts show when the mouse is over the product's button.
     LauncherView::enter(w.pbtnDVD);
-    checkLabel(w.label_title, "DVDFeatureName", "the feature title's label", places, findings);
-    checkDescription(w.label_des, "DVDDescription", places, findings);
+    checkLabel(w.label_title, Key::DvdFeatureName, "the feature title's label", places, findings);
+    checkDescription(w.label_des, Key::DvdDescription, places, findings);
     LauncherView::leave(w.pbtnDVD);
     LauncherView::enter(w.pbtnVideo);
-    checkLabel(w.label_title, "VideoFeatureName", "the feature title's label", places, findings);
-    checkDescription(w.label_des, "VideoDescription", places, findings);
+    checkLabel(w.label_title, Key::VideoFeatureName, "the feature title's label", places, findings);
+    checkDescription(w.label_des, Key::VideoDescription, places, findings);
     LauncherView::leave(w.pbtnVideo);
 }

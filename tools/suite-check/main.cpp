@@ -7,11 +7,13 @@
 #include "MainWindow.h"
 #include "PictureCheck.h"
 #include "Renderer.h"
+#include "SuiteLayout.h"
 #include "TextFitCheck.h"
 
 #include <QApplication>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -88,13 +90,17 @@ void checkPath(const QByteArray &path, Findings &findings)
                      QStringLiteral("the folder's path is not UTF-8; the launcher cannot find "
                                     "its files: rename it"));
     // The longest path the launcher makes inside the folder.
-    const int longest = int(path.size()) + int(std::strlen("/images/purchase_down.png"));
-    if (longest > 511)
+    std::size_t longestName = 0;
+    for (const SuiteLayout::Picture picture : SuiteLayout::pictures())
+        longestName = std::max(longestName, SuiteLayout::picturePath(picture).size());
+    const int longest = int(path.size()) + 1 + int(longestName);
+    if (longest > SuiteLayout::kValueBytes)
         findings.add(Findings::Error, QString(),
                      QStringLiteral("the folder's path is %1 bytes long; the launcher finds its "
-                                    "files only through paths of at most 511 bytes (its "
-                                    "pictures need %2): move the folder higher up")
+                                    "files only through paths of at most %2 bytes (its "
+                                    "pictures need %3): move the folder higher up")
                          .arg(path.size())
+                         .arg(SuiteLayout::kValueBytes)
                          .arg(longest));
 }
 
