@@ -1,5 +1,6 @@
 #include "ColourSuite.h"
 
+#include "SuiteLayout.h"
 #include "TestPng.h"
 
 namespace ColourSuite {
@@ -38,12 +39,10 @@ QString title()
 
 QStringList pictureNames()
 {
-    return {QStringLiteral("background"),    QStringLiteral("suite_icon"),
-            QStringLiteral("homepage"),      QStringLiteral("homepage_down"),
-            QStringLiteral("homepage_on"),   QStringLiteral("purchase"),
-            QStringLiteral("purchase_down"), QStringLiteral("purchase_on"),
-            QStringLiteral("button"),        QStringLiteral("button_down"),
-            QStringLiteral("button_on"),     QStringLiteral("button_dis")};
+    QStringList names;
+    for (SuiteLayout::Picture picture : SuiteLayout::pictures())
+        names << QString::fromLatin1(SuiteLayout::pictureName(picture));
+    return names;
 }
 
 QSize pictureSize(const QString &name)
