@@ -10,10 +10,13 @@
 namespace {
 
 // An empty address or product name leaves its button without effect.
-void openTarget(const QByteArray &target)
+void openTarget(const QByteArray &target, const wchar_t *pAppPath)
 {
-    if (!target.isEmpty())
-        Opener::open(target);
+    if (target.isEmpty())
+        return;
+    char szPath[strconv::kBufferSize];
+    strconv::wideToUtf8(pAppPath, szPath, sizeof szPath);
+    Opener::open(target, QByteArray(szPath));
 }
 
 } // namespace
@@ -129,22 +132,22 @@ void MainWindow::reloadInfo()
 
 void MainWindow::OnDVD()
 {
-    openTarget(dvdTarget());
+    openTarget(dvdTarget(), m_szAppPath);
 }
 
 void MainWindow::OnVideo()
 {
-    openTarget(videoTarget());
+    openTarget(videoTarget(), m_szAppPath);
 }
 
 void MainWindow::OnHomePage()
 {
-    openTarget(homePageTarget());
+    openTarget(homePageTarget(), m_szAppPath);
 }
 
 void MainWindow::OnOrderPage()
 {
-    openTarget(orderPageTarget());
+    openTarget(orderPageTarget(), m_szAppPath);
 }
 
 void MainWindow::initializeInfo()

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -24,10 +26,33 @@ const char *Opener::program()
 #endif
 }
 
-bool Opener::open(const QByteArray &argument)
+namespace {
+
+// The opener beside the launcher, when there is one that can run.
+QByteArray openerInDirectory(const QByteArray &directory)
+{
+#ifdef __APPLE__
+    Q_UNUSED(directory);
+    return QByteArray();
+#else
+    if (directory.isEmpty())
+        return QByteArray();
+    const QByteArray path = directory + '/' + Opener::program();
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(path.constData(), X_OK) != 0)
+        return QByteArray();
+    return path;
+#endif
+}
+
+} // namespace
+
+bool Opener::open(const QByteArray &argument, const QByteArray &directory)
 {
     QByteArray name(program());
     QByteArray arg(argument);
+    const QByteArray beside = openerInDirectory(directory);
     char *argv[] = {name.data(), arg.data(), nullptr};
     std::vector<char *> env;
     for (char **entry = environ; *entry; ++entry) {
@@ -37,7 +62,11 @@ bool Opener::open(const QByteArray &argument)
     }
     env.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, env.data()) != 0)
+    const int spawned =
+        beside.isEmpty()
+            ? ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, env.data())
+            : ::posix_spawn(&pid, beside.constData(), nullptr, nullptr, argv, env.data());
+    if (spawned != 0)
         return false;
     int status = 0;
     pid_t waited;

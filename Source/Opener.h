@@ -4,14 +4,17 @@
 #include <QByteArray>
 
 // Starts the system's opener (macOS "open", elsewhere "suite-open") with one
-// argument, found through the search path, without a shell, and waits for it.
+// argument, without a shell, and waits for it. "open" is found through the
+// search path; "suite-open" is taken from the application directory when it
+// lies there, so that a suite folder carries its own, else from the path.
 class Opener
 {
 public:
     static const char *program();
 
-    // Returns whether the opener ran and exited with status 0.
-    static bool open(const QByteArray &argument);
+    // Returns whether the opener ran and exited with status 0. directory: the
+    // application directory, as its bytes on disk.
+    static bool open(const QByteArray &argument, const QByteArray &directory);
 
     // Leaves the variable out of the environment the opener gets: for a
     // setting the launcher makes for itself alone.

@@ -183,6 +183,8 @@ private slots:
 #ifdef SUITE_OPEN_PATH
     void homePageWithForegroundBrowserKeepsWindowResponsive();
 #endif
+    void openerFromSuiteFolder_data();
+    void openerFromSuiteFolder();
     void failingOpenerLeavesWindowUp_data();
     void failingOpenerLeavesWindowUp();
     void qtMetacast_data();
@@ -754,6 +756,50 @@ void tst_MainWindow::homePageWithForegroundBrowserKeepsWindowResponsive()
     ::kill(pid, SIGKILL);
 }
 #endif
+
+void tst_MainWindow::openerFromSuiteFolder_data()
+{
+    QTest::addColumn<QByteArray>("kind"); // what stands at <suite>/suite-open
+    QTest::addColumn<bool>("beside");     // whether that one, not the search path's, opens
+
+    QTest::newRow("a program") << QByteArray("program") << true;
+    QTest::newRow("a link to a program") << QByteArray("link") << true;
+    QTest::newRow("a file that cannot run") << QByteArray("file") << false;
+    QTest::newRow("a folder") << QByteArray("folder") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+// A suite folder that carries its own suite-open uses it, whatever the search
+// path holds; without one that can run, the search path's opens.
+void tst_MainWindow::openerFromSuiteFolder()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(bool, beside);
+
+    const QString suite = makeSuite(QString::fromUtf8("own opener \xc3\xa9"));
+    const QString opener = suite + QStringLiteral("/suite-open");
+    const QByteArray script = "#!/bin/sh\n"
+                              "printf '%s\\0' 2 beside \"$1\" >> '" +
+                              QFile::encodeName(m_record) + "'\n";
+    if (kind == "program") {
+        QVERIFY(TestFiles::writeProgram(opener, script));
+    } else if (kind == "link") {
+        const QString target = m_tmp.filePath(QStringLiteral("linked-opener"));
+        QVERIFY(TestFiles::writeProgram(target, script));
+        QVERIFY(QFile::link(target, opener));
+    } else if (kind == "file") {
+        QVERIFY(writeFile(opener, script));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(opener));
+    }
+    const QByteArray home = "https://home.example/a b";
+    writeConfig(suite, {"HomePage", QString::fromUtf8(home)});
+    auto w = openWindow(suite);
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "OnHomePage", Qt::DirectConnection));
+
+    const QList<Call> want{beside ? Call{"beside", home} : Call{home}};
+    QCOMPARE(calls(), want);
+}
 
 void tst_MainWindow::failingOpenerLeavesWindowUp_data()
 {
