@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "SuiteLayout.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QXmlStreamWriter>
 #include <QtTest>
 
 #include <memory>
@@ -58,15 +58,7 @@ void tst_InitializeInfo::cleanup()
 
 void tst_InitializeInfo::writeConfig(const QStringList &keysAndValues)
 {
-    QFile file(suite() + QStringLiteral("/ProductConfig.xml"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QXmlStreamWriter xml(&file);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("ProductConfig"));
-    for (int k = 0; k + 1 < keysAndValues.size(); k += 2)
-        xml.writeTextElement(keysAndValues.at(k), keysAndValues.at(k + 1));
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    QVERIFY(TestFiles::writeConfig(suite(), keysAndValues));
 }
 
 void tst_InitializeInfo::writeRaw(const QByteArray &bytes)
