@@ -38,6 +38,12 @@ public:
         return read(path, maxSize, buffer, error);
     }
 
+    // Copies the whole file at path, however large, to the open descriptor
+    // target. Read reports a complete copy; Failed sets error to the errno of
+    // the failed open, read or write (ENOSPC for a full disk), and writing
+    // tells whether it was the write.
+    static Status copy(const char *path, int target, int &error, bool &writing);
+
 private:
     using Resize = char *(*)(void *buffer, std::size_t size);
 
@@ -48,6 +54,8 @@ private:
         return b.data();
     }
 
+    // Opens path for reading if it is a regular file; fd is -1 unless Read.
+    static Status openRegular(const char *path, int &fd, long long &size, int &error);
     static Status readInto(const char *path, std::size_t maxSize, Resize resize, void *buffer,
                            std::size_t &size, int &error);
 };

@@ -1,5 +1,5 @@
 // The demo suite as a user has it: the built launcher, the real suite-open
-// and the demo product bundles. A click on a product button must start that
+// in the suite folder, and the demo product bundles. A click on a product button must start that
 // product, which then runs on by itself.
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
@@ -45,15 +45,15 @@ void tst_DemoLaunch::initTestCase()
     QVERIFY(
         QFileInfo(m_folder.filePath("Disc Kit.app/Contents/MacOS/demo-product")).isExecutable());
 
-    // Only the real opener is put first on the search path.
-    const QString bin = m_folder.scratchPath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(QFile::link(QStringLiteral(SUITE_OPEN_PATH), bin + "/suite-open"));
+    // The real opener lies in the suite folder, as the demo suite carries it;
+    // nothing on the search path could stand in for it.
+    QVERIFY(QFile::copy(QStringLiteral(SUITE_OPEN_PATH), m_folder.filePath("suite-open")));
     m_record = m_folder.scratchPath(QStringLiteral("started"));
 
     QVERIFY2(m_xvfb.start(&why), qPrintable(why));
     m_run = std::make_unique<LauncherRun>(m_xvfb.display());
-    QProcessEnvironment env = m_run->environment(bin);
+    QProcessEnvironment env = m_run->environment();
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     env.insert(QStringLiteral("DEMO_PRODUCT_RECORD"), m_record);
     QVERIFY2(m_run->start(m_folder.filePath("Launcher"), env, &why), qPrintable(why));
     QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));

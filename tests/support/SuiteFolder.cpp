@@ -29,7 +29,12 @@ QString SuiteFolder::filePath(const QString &relative) const
 
 bool SuiteFolder::copySuite(const QString &source, QString *pWhy, const TestFiles::Filter &take)
 {
-    if (!TestFiles::copyTree(source, m_path, take))
+    // The opener stays behind: a test puts the stand-in it records with on
+    // the search path or into the folder itself.
+    const TestFiles::Filter withoutOpener = [&take](const QString &relative) {
+        return relative != QLatin1String("suite-open") && (!take || take(relative));
+    };
+    if (!TestFiles::copyTree(source, m_path, withoutOpener))
         return failBecause(pWhy, QStringLiteral("cannot copy %1 into %2").arg(source, m_path));
     return installLauncher(m_path, pWhy);
 }

@@ -28,8 +28,8 @@ public:
     // Keeps the temporary directory, for a look after a failure.
     void keep() { m_tmp.setAutoRemove(false); }
 
-    // What take accepts of a suite folder (all of it without a filter), then
-    // the built launcher and its library.
+    // What take accepts of a suite folder (all of it without a filter) but its
+    // opener, then the built launcher and its library.
     bool copySuite(const QString &source, QString *pWhy,
                    const TestFiles::Filter &take = TestFiles::Filter());
     // The same from the demo suite.

@@ -4,7 +4,9 @@
 #include "ProductWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -52,6 +54,15 @@ int DemoProduct::run(int argc, char **argv)
 {
     // Before QApplication, which may rewrite argv.
     const QString argv0 = argc > 0 ? QFile::decodeName(argv[0]) : QString();
+#ifdef Q_OS_LINUX
+    // In a packed suite folder the product shares the suite's Qt
+    // (<suite>/<Name>.app/Contents/MacOS/demo-product, <suite>/lib, <suite>/plugins):
+    // its plugins come from there too, never from a Qt of the system's.
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QDir suite(QFileInfo(self).absolutePath() + QStringLiteral("/../../.."));
+    if (!self.isEmpty() && suite.exists(QStringLiteral("plugins/platforms")))
+        QCoreApplication::setLibraryPaths({suite.absoluteFilePath(QStringLiteral("plugins"))});
+#endif
 
     QApplication app(argc, argv);
     int quitAfterMs = -1;

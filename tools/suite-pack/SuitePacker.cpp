@@ -1,0 +1,244 @@
+#include "SuitePacker.h"
+
+#include "FolderCopy.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string why(int error)
+{
+    return std::strerror(error);
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string realPath(const std::string &path)
+{
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+bool isEmptyFolder(const std::string &path)
+{
+    DIR *dir = ::opendir(path.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+void removeTree(const std::string &path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.c_str(), 0700);
+        if (DIR *dir = ::opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (const dirent *entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            ::closedir(dir);
+            for (const std::string &name : names)
+                removeTree(path + '/' + name);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+} // namespace
+
+SuitePacker::SuitePacker(std::string runtime) : m_runtime(std::move(runtime))
+{
+}
+
+const std::vector<std::string> &SuitePacker::ownNames()
+{
+    static const std::vector<std::string> names = {"Launcher", "Log.so",  "suite-open", "qt.conf",
+                                                   "lib",      "plugins", "autorun.sh"};
+    return names;
+}
+
+bool SuitePacker::check(const std::string &folder, const std::string &out, std::string &parent)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) {
+        m_error =
+            folder + (errno == ENOENT ? ": no such folder" : ": cannot read it: " + why(errno));
+        return false;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        m_error = folder + ": a FIFO, not a folder";
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        m_error = folder + ": not a folder";
+        return false;
+    }
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) {
+        m_error = folder + ": cannot read it: " + why(errno);
+        return false;
+    }
+    ::closedir(dir);
+    const std::string realFolder = realPath(folder);
+    if (realFolder.empty()) {
+        m_error = folder + ": cannot read it: " + why(errno);
+        return false;
+    }
+
+    // Where the result goes, resolved as far as it exists.
+    std::string realOut;
+    if (::lstat(out.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode) || !isEmptyFolder(out)) {
+            m_error = out + ": exists and is not an empty folder; refused (remove it or name "
+                            "another)";
+            return false;
+        }
+        realOut = realPath(out);
+    } else {
+        const std::string::size_type slash = out.rfind('/');
+        const std::string dirName = slash == std::string::npos ? "." : out.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
+        const std::string realParent = realPath(dirName);
+        if (realParent.empty()) {
+            m_error = out + ": cannot write there: " + dirName + ": " + why(errno);
+            return false;
+        }
+        realOut = realParent == "/" ? "/" + name : realParent + '/' + name;
+    }
+    if (realOut == realFolder) {
+        m_error = out + ": is the folder to pack itself; name another";
+        return false;
+    }
+    if (realOut.compare(0, realFolder.size() + 1, realFolder + '/') == 0 || realFolder == "/") {
+        m_error = out + ": lies inside " + folder + "; name a place outside it";
+        return false;
+    }
+    const std::string::size_type slash = realOut.rfind('/');
+    parent = slash == 0 ? "/" : realOut.substr(0, slash);
+    return true;
+}
+
+bool SuitePacker::pack(const std::string &folderArgument, const std::string &outArgument)
+{
+    m_error.clear();
+    m_leftOut.clear();
+    m_replaced.clear();
+    m_contents.clear();
+    m_files.clear();
+    const std::string folder = withoutTrailingSlashes(folderArgument);
+    const std::string out = withoutTrailingSlashes(outArgument);
+    std::string parent;
+    if (!check(folder, out, parent))
+        return false;
+
+    // A hidden sibling: on the same file system, so that the rename at the
+    // end is atomic, and out of the way if the run is killed.
+    const std::string::size_type slash = out.rfind('/');
+    const std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
+    std::string pattern = parent + (parent == "/" ? "." : "/.") + name + ".packing-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+        m_error = out + ": cannot write in " + parent + ": " + why(errno);
+        return false;
+    }
+    const std::string staging(buffer.data());
+
+    const std::set<std::string> own(ownNames().begin(), ownNames().end());
+    for (const std::string &ownName : ownNames()) {
+        struct stat st;
+        if (::lstat((folder + '/' + ownName).c_str(), &st) == 0)
+            m_replaced.push_back(ownName);
+    }
+    FolderCopy vendor(folder, own);
+    FolderCopy runtime(m_runtime);
+    bool done = vendor.copyInto(staging);
+    m_leftOut = vendor.leftOut();
+    if (!done)
+        m_error = vendor.error();
+    if (done && !(done = runtime.copyInto(staging)))
+        m_error = runtime.error() + " (the packer's run-time)";
+    if (done) {
+        m_contents = {
+            {"Qt", 0, 0}, {"other libraries", 0, 0}, {"plugins", 0, 0}, {"the suite", 0, 0}};
+        done = tally(staging, std::string());
+    }
+    if (done && ::chmod(staging.c_str(), 0755) != 0) {
+        m_error = "cannot write " + staging + ": " + why(errno);
+        done = false;
+    }
+    if (done && ::rename(staging.c_str(), out.c_str()) != 0) {
+        m_error = "cannot write " + out + ": " + why(errno);
+        done = false;
+    }
+    if (!done)
+        removeTree(staging);
+    return done;
+}
+
+bool SuitePacker::tally(const std::string &root, const std::string &relative)
+{
+    const std::string path = relative.empty() ? root : root + '/' + relative;
+    DIR *dir = ::opendir(path.c_str());
+    if (!dir) {
+        m_error = "cannot read " + path + ": " + why(errno);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string &entry : names) {
+        const std::string child = relative.empty() ? entry : relative + '/' + entry;
+        struct stat st;
+        if (::lstat((root + '/' + child).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!tally(root, child))
+                return false;
+            continue;
+        }
+        Kind *kind = &m_contents[3];
+        if (child.compare(0, 9, "lib/libQt") == 0)
+            kind = &m_contents[0];
+        else if (child.compare(0, 4, "lib/") == 0)
+            kind = &m_contents[1];
+        else if (child.compare(0, 8, "plugins/") == 0)
+            kind = &m_contents[2];
+        ++kind->files;
+        kind->bytes += static_cast<unsigned long long>(st.st_size);
+        m_files.push_back(child);
+    }
+    return true;
+}

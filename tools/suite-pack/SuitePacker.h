@@ -1,0 +1,54 @@
+#ifndef SUITEPACKER_H
+#define SUITEPACKER_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Writes a complete suite folder: the vendor's content, the launcher, its
+// library and the opener with the run-time they need and the start-up file of
+// removable media, as the build laid them out. The result appears under its name only when
+// complete: it is written into a hidden sibling and renamed at the end. Paths are bytes.
+class SuitePacker
+{
+public:
+    struct Kind
+    {
+        std::string name;
+        int files = 0;
+        unsigned long long bytes = 0;
+    };
+
+    // runtime: the folder the build lays out for every packed suite.
+    explicit SuitePacker(std::string runtime);
+
+    // False with error() set (one line) when nothing was written.
+    bool pack(const std::string &folder, const std::string &out);
+
+    const std::string &error() const { return m_error; }
+    // What the vendor's folder had that the packed one does not: relative
+    // path and why.
+    const std::vector<std::pair<std::string, std::string>> &leftOut() const { return m_leftOut; }
+    // The vendor's entries that the packer's own replaced.
+    const std::vector<std::string> &replaced() const { return m_replaced; }
+    // Files and bytes by kind: Qt, other libraries, plugins, the suite.
+    const std::vector<Kind> &contents() const { return m_contents; }
+    // The regular files of the packed folder, relative to it.
+    const std::vector<std::string> &files() const { return m_files; }
+
+    // The names at the top of a packed folder that are the packer's own.
+    static const std::vector<std::string> &ownNames();
+
+private:
+    bool check(const std::string &folder, const std::string &out, std::string &parent);
+    bool tally(const std::string &root, const std::string &relative);
+
+    std::string m_runtime;
+    std::string m_error;
+    std::vector<std::pair<std::string, std::string>> m_leftOut;
+    std::vector<std::string> m_replaced;
+    std::vector<Kind> m_contents;
+    std::vector<std::string> m_files;
+};
+
+#endif // SUITEPACKER_H
