@@ -222,12 +222,18 @@ void tst_SuitePack::packsTheDemo()
 // launcher maps only the folder's libraries and those the system keeps.
 void tst_SuitePack::packedLauncherLoadsOnlyItsOwn()
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     const QString systemQt = QLibraryInfo::path(QLibraryInfo::LibrariesPath);
+    const QString systemPlugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+#else
+    const QString systemQt = QLibraryInfo::location(QLibraryInfo::LibrariesPath);
+    const QString systemPlugins = QLibraryInfo::location(QLibraryInfo::PluginsPath);
+#endif
     QProcess launcher;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), systemQt);
-    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), systemPlugins);
     launcher.setProcessEnvironment(env);
     launcher.start(m_packed + "/Launcher", QStringList());
     QVERIFY(launcher.waitForStarted());
