@@ -7,6 +7,10 @@
 #include "strconv.h"
 
 #include <QApplication>
+#include <QFile>
+
+#include <string>
+#include <sys/stat.h>
 
 int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
 {
@@ -25,6 +29,15 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
         qputenv(kGlIntegration, "none");
         Opener::withholdVariable(kGlIntegration);
     }
+    // A packed suite folder carries Qt's plugins beside the launcher: only
+    // those are loaded, whatever QT_PLUGIN_PATH says of another Qt.
+    char szExeDir[strconv::kBufferSize] = {0};
+    AppPath::executableDirectory(szExeDir, sizeof szExeDir);
+    const std::string platforms = std::string(szExeDir) + "/plugins/platforms";
+    struct stat st;
+    if (szExeDir[0] && ::stat(platforms.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        QCoreApplication::setLibraryPaths(
+            {QFile::decodeName(szExeDir) + QStringLiteral("/plugins")});
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 always scales to the screen's density; Qt 5 only when asked first.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

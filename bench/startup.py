@@ -48,6 +48,8 @@ def main():
     ap.add_argument("--max-ratio", type=float, required=True)
     ap.add_argument("--max-extra-mib", type=float, default=6.0)
     ap.add_argument("--title", help="how the figures are headed (default: the platform)")
+    ap.add_argument("--names", nargs=2, default=["launcher", "bare"],
+                    help="what the two programs are called in the table")
     args = ap.parse_args()
 
     env = dict(os.environ, QT_QPA_PLATFORM=args.platform)
@@ -83,7 +85,8 @@ def main():
 
     print(f"Start-up to first frame, {args.title or args.platform}: {args.runs} runs of each, alternating, "
           f"after {args.warmup} warm-up runs of each; medians")
-    print(f"  {'figure':<20}{'launcher':>12}{'bare':>12}{'launcher/bare':>16}   target")
+    first, second = args.names
+    print(f"  {'figure':<20}{first:>12}{second:>12}{first + '/' + second:>16}   target")
     print(f"  {'wall ms':<20}{med(wall_l) * 1e3:>12.1f}{med(wall_b) * 1e3:>12.1f}"
           f"{wall_ratio:>16.3f}   <= {args.max_ratio:.2f}  {verdict(wall_ratio <= args.max_ratio)}")
     print(f"  {'CPU ms (user+sys)':<20}{med(cpu_l) * 1e3:>12.1f}{med(cpu_b) * 1e3:>12.1f}"

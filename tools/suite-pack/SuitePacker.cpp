@@ -116,12 +116,9 @@ bool SuitePacker::check(const std::string &folder, const std::string &out, std::
 
     // Where the result goes, resolved as far as it exists.
     std::string realOut;
-    if (::lstat(out.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode) || !isEmptyFolder(out)) {
-            m_error = out + ": exists and is not an empty folder; refused (remove it or name "
-                            "another)";
-            return false;
-        }
+    struct stat outSt;
+    const bool outExists = ::lstat(out.c_str(), &outSt) == 0;
+    if (outExists) {
         realOut = realPath(out);
     } else {
         const std::string::size_type slash = out.rfind('/');
@@ -140,6 +137,11 @@ bool SuitePacker::check(const std::string &folder, const std::string &out, std::
     }
     if (realOut.compare(0, realFolder.size() + 1, realFolder + '/') == 0 || realFolder == "/") {
         m_error = out + ": lies inside " + folder + "; name a place outside it";
+        return false;
+    }
+    if (outExists && (!S_ISDIR(outSt.st_mode) || !isEmptyFolder(out))) {
+        m_error = out + ": exists and is not an empty folder; refused (remove it or name "
+                        "another)";
         return false;
     }
     const std::string::size_type slash = realOut.rfind('/');
