@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 
 namespace {
@@ -55,6 +56,32 @@ void LauncherRun::setLocale(QProcessEnvironment *env, const QString &lang)
         env->insert(QStringLiteral("LANG"), lang);
 }
 
+void LauncherRun::setErrorFile(const QString &file)
+{
+    m_errorFile = file;
+    // A forwarded channel is not redirected.
+    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_process.setStandardErrorFile(file);
+}
+
+QByteArray LauncherRun::errorOutput() const
+{
+    QFile file(m_errorFile);
+    if (m_errorFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool LauncherRun::failQuotingErrors(QString *pWhy, const QString &why) const
+{
+    // The end is where a loader or a crash speaks last.
+    const QByteArray errors = errorOutput().right(4000);
+    if (errors.trimmed().isEmpty())
+        return failBecause(pWhy, why);
+    return failBecause(pWhy, why + QStringLiteral("; its standard error:\n") +
+                                 QString::fromLocal8Bit(errors.trimmed()));
+}
+
 bool LauncherRun::start(const QString &program, const QProcessEnvironment &environment,
                         QString *pWhy, const QStringList &arguments, const QString &workingDir)
 {
@@ -78,11 +105,11 @@ bool LauncherRun::waitForWindows(QString *pWhy)
     m_windows = m_x.waitForWindowsOf(pid, m_waitMs, [this] { return !isRunning(); });
     if (m_windows.isEmpty()) {
         if (!isRunning())
-            return failBecause(pWhy, QStringLiteral("the launcher ended without a window, "
-                                                    "exit status %1, code %2")
-                                         .arg(int(m_process.exitStatus()))
-                                         .arg(m_process.exitCode()));
-        return failBecause(pWhy, QStringLiteral("no window within %1 ms").arg(m_waitMs));
+            return failQuotingErrors(pWhy, QStringLiteral("the launcher ended without a window, "
+                                                          "exit status %1, code %2")
+                                               .arg(int(m_process.exitStatus()))
+                                               .arg(m_process.exitCode()));
+        return failQuotingErrors(pWhy, QStringLiteral("no window within %1 ms").arg(m_waitMs));
     }
     // A second window (a message box, say) made during start-up is there once
     // the launcher answers from its event loop; a short quiet period more for

@@ -39,6 +39,12 @@ public:
     // Replaces the locale variables with LANG=lang; none at all for a null lang.
     static void setLocale(QProcessEnvironment *env, const QString &lang);
 
+    // Before start: the program's standard error goes to file rather than to
+    // the test's output, and a failure to show a window quotes it.
+    void setErrorFile(const QString &file);
+    // What the program has written there so far; empty without a file.
+    QByteArray errorOutput() const;
+
     // Parks the pointer in the screen's far corner and gives the keyboard
     // focus back to the root window, then starts the program: nothing an
     // earlier window left behind carries over.
@@ -79,11 +85,13 @@ public:
 
 private:
     bool xdotool(const QStringList &arguments);
+    bool failQuotingErrors(QString *pWhy, const QString &why) const;
 
     QString m_display;
     int m_waitMs;
     XClient m_x;
     QProcess m_process;
+    QString m_errorFile;
     QList<WindowId> m_windows;
 };
 

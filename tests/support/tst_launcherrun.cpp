@@ -6,6 +6,7 @@
 #include "ColourSuite.h"
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
+#include "TestFiles.h"
 #include "XvfbServer.h"
 
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void initTestCase();
     void startsAwayFromEarlierPointer();
     void refusesStartUnderPointer();
+    void quotesErrorsOfEndWithoutWindow();
 
 private:
     // A launcher on a suite folder of its own, started; its window waited for
@@ -115,6 +117,25 @@ void tst_LauncherRun::refusesStartUnderPointer()
     QVERIFY2(!next->waitForWindows(&why), "a window under the pointer was taken for a clean start");
     QCOMPARE(next->geometry(), place);
     QVERIFY2(why.contains(QLatin1String("pointer")), qPrintable(why));
+}
+
+// A launcher that the loader stops before it has a window: the failure says
+// what the loader said.
+void tst_LauncherRun::quotesErrorsOfEndWithoutWindow()
+{
+    SuiteFolder folder;
+    const QByteArray loader = "Launcher: error while loading shared libraries: libQt6Gui.so.6: "
+                              "cannot open shared object file: No such file or directory";
+    QVERIFY(TestFiles::writeProgram(folder.filePath(QStringLiteral("Launcher")),
+                                    "#!/bin/sh\necho '" + loader + "' >&2\nexit 127\n"));
+    LauncherRun run(m_xvfb.display());
+    run.setErrorFile(folder.scratchPath(QStringLiteral("stderr")));
+    QString why;
+    QVERIFY2(run.start(folder.filePath(QStringLiteral("Launcher")), run.environment(), &why),
+             qPrintable(why));
+    QVERIFY(!run.waitForWindows(&why));
+    QVERIFY2(why.contains(QLatin1String("code 127")), qPrintable(why));
+    QVERIFY2(why.contains(QString::fromUtf8(loader)), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(tst_LauncherRun)
