@@ -132,7 +132,7 @@ QString startIn(const QString &program)
     env.remove(QStringLiteral("LD_LIBRARY_PATH"));
     env.remove(QStringLiteral("LD_PRELOAD"));
     p.setProcessEnvironment(env);
-    p.start(program, {});
+    p.start(program, QStringList());
     if (!p.waitForFinished(kWaitMs))
         return QStringLiteral("hangs");
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QStringLiteral("starts")
