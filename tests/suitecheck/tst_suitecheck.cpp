@@ -278,9 +278,11 @@ class tst_SuiteCheck : public QObject
 
 private slots:
     void initTestCase();
-    void demoChecksClean();
+    void demoHasNoErrors();
     void finding_data();
     void finding();
+    void libraries_data();
+    void libraries();
     void exitStatus_data();
     void exitStatus();
     void json();
@@ -305,16 +307,31 @@ QString tst_SuiteCheck::brokenSuite(const Breakage &breakIt)
     const bool copied =
         TestFiles::copyTree(QStringLiteral(DEMO_SUITE_DIR), suite, [](const QString &relative) {
             return relative != QLatin1String("Launcher") &&
+                   relative != QLatin1String("suite-open") &&
                    !relative.startsWith(QLatin1String("Log."));
         });
     return copied && breakIt(suite) ? suite : QString();
 }
 
-void tst_SuiteCheck::demoChecksClean()
+// No errors; two warnings: unpacked, the demo's launcher runs only where Qt
+// is installed, its opener only where libplist is.
+void tst_SuiteCheck::demoHasNoErrors()
 {
     const QString demo = QStringLiteral(DEMO_SUITE_DIR);
     const Run run = suiteCheck({demo});
-    QCOMPARE(run.out, demo + QStringLiteral(": checks clean\n"));
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("warning: %1/Launcher: needs ").arg(demo)),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("libQt%1Core.so.%1").arg(QT_VERSION_MAJOR)),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("warning: %1/suite-open: needs ").arg(demo)),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[1].contains(QLatin1String("libplist-2.0.so.")), qPrintable(lines[1]));
+    for (const QString &line : lines.mid(0, 2))
+        QVERIFY2(line.endsWith(QLatin1String("): pack the folder with suite-pack")),
+                 qPrintable(line));
+    QCOMPARE(lines[2], demo + QStringLiteral(": 0 errors, 2 warnings, 0 notes"));
     QCOMPARE(run.status, 0);
 }
 
@@ -348,6 +365,80 @@ void tst_SuiteCheck::finding()
                                  run.out.startsWith(QLatin1String("error:"))
                              ? 1
                              : 0);
+}
+
+void tst_SuiteCheck::libraries_data()
+{
+    QTest::addColumn<QString>("launcher");      // a fixture program, "script" or none
+    QTest::addColumn<QString>("opener");        // suite-open, the same
+    QTest::addColumn<QStringList>("libraries"); // fixture libraries, placed in the folder
+    QTest::addColumn<QStringList>("warnings");  // after "warning: <folder>/"
+    const QString tail = QStringLiteral(
+        " that this folder does not carry and a customer's machine may lack (%1): pack the "
+        "folder with suite-pack");
+    const QString one = QStringLiteral("needs 1 library") + tail;
+    QTest::newRow("lib/ holds what both need")
+        << "rpath-alpha"
+        << "rpath-beta" << QStringList{"lib/libalpha.so", "lib/libbeta.so", "lib/libgamma.so"}
+        << QStringList();
+    QTest::newRow("the launcher's library missing")
+        << "rpath-alpha" << QString() << QStringList()
+        << QStringList{"Launcher: " + one.arg("libalpha.so")};
+    QTest::newRow("a library's library missing")
+        << QString() << "rpath-beta" << QStringList{"lib/libbeta.so"}
+        << QStringList{"suite-open: " + one.arg("libgamma.so")};
+    QTest::newRow("both miss some") << "rpath-alpha"
+                                    << "rpath-loop" << QStringList{"lib/libloopa.so"}
+                                    << QStringList{"Launcher: " + one.arg("libalpha.so"),
+                                                   "suite-open: " + one.arg("libloopb.so")};
+    QTest::newRow("six missing, all named")
+        << "rpath-seven" << QString() << QStringList{"libn4.so"}
+        << QStringList{"Launcher: needs 6 libraries" +
+                       tail.arg("libn1.so, libn2.so, libn3.so, libn5.so, libn6.so, libn7.so")};
+    QTest::newRow("seven missing, five named")
+        << "rpath-seven" << QString() << QStringList()
+        << QStringList{
+               "Launcher: needs 7 libraries" +
+               tail.arg("libn1.so, libn2.so, libn3.so, libn4.so, libn5.so, ... and 2 more")};
+    QTest::newRow("a script") << "script"
+                              << "script" << QStringList() << QStringList();
+}
+
+// A folder's programs that need libraries it does not carry give a warning
+// each, naming them; programs that find everything in it give none.
+void tst_SuiteCheck::libraries()
+{
+    QFETCH(QString, launcher);
+    QFETCH(QString, opener);
+    QFETCH(QStringList, libraries);
+    QFETCH(QStringList, warnings);
+    const QString fixtures = QStringLiteral(ELF_FIXTURE_DIR);
+    const auto place = [&](const QString &suite, const QString &from, const QString &to) {
+        if (from.isEmpty())
+            return true;
+        if (from == QLatin1String("script"))
+            return TestFiles::writeProgram(suite + QLatin1Char('/') + to, "#!/bin/sh\nexit 0\n");
+        return QDir().mkpath(QFileInfo(suite + QLatin1Char('/') + to).path()) &&
+               QFile::copy(fixtures + QLatin1Char('/') + from, suite + QLatin1Char('/') + to);
+    };
+    const QString suite = brokenSuite([&](const QString &s) {
+        bool ok = place(s, launcher, QStringLiteral("Launcher")) &&
+                  place(s, opener, QStringLiteral("suite-open"));
+        for (const QString &library : libraries)
+            ok = ok && place(s, QFileInfo(library).fileName(), library);
+        return ok;
+    });
+    QVERIFY2(!suite.isEmpty(), "cannot lay out the suite");
+    const Run run = suiteCheck({suite});
+    QStringList shown;
+    for (const QString &line : run.out.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("does not carry")))
+            shown << line;
+    QStringList expected;
+    for (const QString &warning : warnings)
+        expected << QStringLiteral("warning: %1/%2").arg(suite, warning);
+    QCOMPARE(shown, expected);
+    QCOMPARE(run.status, 0);
 }
 
 void tst_SuiteCheck::exitStatus_data()

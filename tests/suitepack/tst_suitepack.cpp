@@ -2,6 +2,7 @@
 // when it runs, and that bad input leaves nothing half-written.
 #include "FolderSnapshot.h"
 #include "SuiteFolder.h"
+#include "SystemLibraries.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 
@@ -13,7 +14,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,28 +68,6 @@ QStringList specialEntries(const QString &root)
             special << info.filePath();
     }
     return special;
-}
-
-// The library names of the list a packed folder leaves to the system.
-QStringList systemPatterns()
-{
-    QStringList patterns;
-    const QString text = QString::fromUtf8(TestFiles::readFile(QStringLiteral(SYSTEM_LIBRARIES)));
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
-            patterns << line;
-    }
-    return patterns;
-}
-
-bool onSystemList(const QString &fileName, const QStringList &patterns)
-{
-    for (const QString &pattern : patterns) {
-        if (::fnmatch(pattern.toUtf8().constData(), fileName.toUtf8().constData(), 0) == 0)
-            return true;
-    }
-    return false;
 }
 
 // The files the dynamic loader loads for a library (ldd), resolved.
@@ -183,10 +161,9 @@ void tst_SuitePack::packsTheDemo()
     QCOMPARE(specialEntries(m_packed), QStringList());
 
     // Nothing on the system list is carried.
-    const QStringList patterns = systemPatterns();
-    QVERIFY(patterns.contains(QStringLiteral("libc.so.*")));
+    QVERIFY(SystemLibraries::contains(QStringLiteral("libc.so.6")));
     for (const QString &library : QDir(m_packed + "/lib").entryList(QDir::Files))
-        QVERIFY2(!onSystemList(library, patterns), qPrintable(library));
+        QVERIFY2(!SystemLibraries::contains(library), qPrintable(library));
 
     // The report's counts are what the folder holds.
     int qt = 0, other = 0, plugins = 0, all = 0;
@@ -213,6 +190,25 @@ void tst_SuitePack::packsTheDemo()
         QVERIFY2(line.match(again.out).hasMatch(), qPrintable(row.first + ":\n" + again.out));
     }
     QVERIFY2(qt >= 3 && other > 10 && plugins >= 2, qPrintable(again.out));
+
+    // The oldest glibc it runs on: the newest GLIBC_ version any of its ELF
+    // files needs, as readelf lists them.
+    QVersionNumber glibc;
+    QDirIterator elves(m_packed, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression need(QStringLiteral("Name: GLIBC_([0-9.]+)"));
+    while (elves.hasNext()) {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {"-V", "--wide", elves.next()});
+        readelf.waitForFinished();
+        auto needs = need.globalMatch(QString::fromUtf8(readelf.readAllStandardOutput()));
+        while (needs.hasNext())
+            glibc = std::max(glibc, QVersionNumber::fromString(needs.next().captured(1)));
+    }
+    QVERIFY(glibc >= QVersionNumber(2, 17));
+    QVERIFY2(
+        again.out.contains(
+            QStringLiteral("\n  the customer's machine needs glibc %1 and ").arg(glibc.toString())),
+        qPrintable(again.out));
     // Then the check of the result, as suite-check prints it.
     QVERIFY2(again.out.endsWith(m_tmp.filePath("again") + QStringLiteral(": checks clean\n")),
              qPrintable(again.out));
@@ -252,14 +248,13 @@ void tst_SuitePack::packedLauncherLoadsOnlyItsOwn()
              qPrintable(objects.join('\n')));
 
     // From outside: the system's own libraries, and what they load themselves.
-    const QStringList patterns = systemPatterns();
     const QString root = QFileInfo(m_packed).canonicalFilePath() + QLatin1Char('/');
     QStringList outside;
     QStringList theirs;
     for (const QString &object : objects) {
         if (QFileInfo(object).canonicalFilePath().startsWith(root))
             continue;
-        if (onSystemList(QFileInfo(object).fileName(), patterns))
+        if (SystemLibraries::contains(QFileInfo(object).fileName()))
             theirs += ldd(object);
         else
             outside << object;

@@ -4,6 +4,9 @@
 #include "ConfigCheck.h"
 #include "Findings.h"
 #include "LauncherView.h"
+#ifdef SUITE_CHECK_LIBRARIES
+#include "LibraryCheck.h"
+#endif
 #include "MainWindow.h"
 #include "PictureCheck.h"
 #include "Renderer.h"
@@ -113,6 +116,9 @@ int check(const QByteArray &folder, const QString &shown, bool json)
     TextFitCheck::run(view, places, findings);
     PictureCheck::run(folder, view.window().size(), findings);
     BundleCheck::run(folder, view, findings);
+#ifdef SUITE_CHECK_LIBRARIES
+    LibraryCheck::run(folder, findings);
+#endif
     const QByteArray out = json ? findings.json(shown) : findings.text(shown).toUtf8();
     std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
     return findings.hasError() ? 1 : 0;

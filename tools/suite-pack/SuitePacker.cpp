@@ -1,11 +1,14 @@
 #include "SuitePacker.h"
 
+#include "ElfFile.h"
 #include "FolderCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +159,8 @@ bool SuitePacker::pack(const std::string &folderArgument, const std::string &out
     m_replaced.clear();
     m_contents.clear();
     m_files.clear();
+    m_glibc = QVersionNumber();
+    m_cxx = QVersionNumber();
     const std::string folder = withoutTrailingSlashes(folderArgument);
     const std::string out = withoutTrailingSlashes(outArgument);
     std::string parent;
@@ -194,6 +199,8 @@ bool SuitePacker::pack(const std::string &folderArgument, const std::string &out
             {"Qt", 0, 0}, {"other libraries", 0, 0}, {"plugins", 0, 0}, {"the suite", 0, 0}};
         done = tally(staging, std::string());
     }
+    if (done)
+        readVersionNeeds(staging);
     if (done && ::chmod(staging.c_str(), 0755) != 0) {
         m_error = "cannot write " + staging + ": " + why(errno);
         done = false;
@@ -243,4 +250,27 @@ bool SuitePacker::tally(const std::string &root, const std::string &relative)
         m_files.push_back(child);
     }
     return true;
+}
+
+void SuitePacker::readVersionNeeds(const std::string &root)
+{
+    for (const std::string &file : m_files) {
+        const std::string path = root + '/' + file;
+        // Only ELF files are read whole: a vendor's videos are not.
+        char magic[4] = {};
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        const bool elf =
+            ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) && std::memcmp(magic,
+                                                                                    "\x7f"
+                                                                                    "ELF",
+                                                                                    4) == 0;
+        ::close(fd);
+        if (!elf)
+            continue;
+        const ElfFile elfFile = ElfFile::readNative(QByteArray::fromStdString(path));
+        m_glibc = std::max(m_glibc, elfFile.neededVersion(QStringLiteral("GLIBC_")));
+        m_cxx = std::max(m_cxx, elfFile.neededVersion(QStringLiteral("GLIBCXX_")));
+    }
 }

@@ -1,6 +1,8 @@
 #ifndef SUITEPACKER_H
 #define SUITEPACKER_H
 
+#include <QVersionNumber>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,11 @@ public:
     const std::vector<std::string> &replaced() const { return m_replaced; }
     // Files and bytes by kind: Qt, other libraries, plugins, the suite.
     const std::vector<Kind> &contents() const { return m_contents; }
+    // The newest versions of glibc (GLIBC_) and of the C++ library
+    // (GLIBCXX_) that any program or library of the folder needs: the oldest
+    // the customer's machine may have.
+    QVersionNumber glibcNeeded() const { return m_glibc; }
+    QVersionNumber cxxLibraryNeeded() const { return m_cxx; }
     // The regular files of the packed folder, relative to it.
     const std::vector<std::string> &files() const { return m_files; }
 
@@ -42,6 +49,7 @@ public:
 private:
     bool check(const std::string &folder, const std::string &out, std::string &parent);
     bool tally(const std::string &root, const std::string &relative);
+    void readVersionNeeds(const std::string &root);
 
     std::string m_runtime;
     std::string m_error;
@@ -49,6 +57,8 @@ private:
     std::vector<std::string> m_replaced;
     std::vector<Kind> m_contents;
     std::vector<std::string> m_files;
+    QVersionNumber m_glibc;
+    QVersionNumber m_cxx;
 };
 
 #endif // SUITEPACKER_H

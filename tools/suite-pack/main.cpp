@@ -48,6 +48,13 @@ void report(const SuitePacker &packer, const std::string &out)
         bytes += kind.bytes;
     }
     std::printf("  %-16s %5d files %10s\n", "in all", files, mebibytes(bytes).c_str());
+    if (!packer.glibcNeeded().isNull()) {
+        std::string needs = "glibc " + packer.glibcNeeded().toString().toStdString();
+        if (!packer.cxxLibraryNeeded().isNull())
+            needs += " and a C++ library with GLIBCXX_" +
+                     packer.cxxLibraryNeeded().toString().toStdString();
+        std::printf("  the customer's machine needs %s or newer\n", needs.c_str());
+    }
     for (const std::string &name : packer.replaced())
         std::printf("  %s: the folder's own was replaced by the packer's\n", name.c_str());
     for (const auto &entry : packer.leftOut())

@@ -1,0 +1,31 @@
+#include "SystemLibraries.h"
+
+#include <QFile>
+
+#include <fnmatch.h>
+
+namespace {
+
+// Generated from system-libraries.txt at build time.
+const char *const kPatterns[] = {
+#include "SystemLibrariesList.inc"
+};
+
+} // namespace
+
+QStringList SystemLibraries::patterns()
+{
+    QStringList list;
+    for (const char *pattern : kPatterns)
+        list << QString::fromUtf8(pattern);
+    return list;
+}
+
+bool SystemLibraries::contains(const QString &fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    for (const char *pattern : kPatterns)
+        if (::fnmatch(pattern, name.constData(), 0) == 0)
+            return true;
+    return false;
+}

@@ -1,0 +1,19 @@
+#ifndef SYSTEMLIBRARIES_H
+#define SYSTEMLIBRARIES_H
+
+#include <QString>
+#include <QStringList>
+
+// The libraries that a suite folder leaves to the customer's system, as
+// tools/suite-pack/system-libraries.txt lists them (compiled in from it).
+class SystemLibraries
+{
+public:
+    // The file's shell patterns, in its order.
+    static QStringList patterns();
+    // Whether a library's file name (its soname) matches one of them, as
+    // fnmatch(3) matches.
+    static bool contains(const QString &fileName);
+};
+
+#endif // SYSTEMLIBRARIES_H
