@@ -33,6 +33,17 @@ private:
     int m_fd;
 };
 
+// One read, repeated when a signal interrupts it: the bytes read, 0 at the
+// end, -1 with errno set.
+ssize_t readSome(int fd, char *data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 } // namespace
 
 RegularFile::Status RegularFile::readInto(const char *path, std::size_t maxSize, Resize resize,
@@ -63,9 +74,7 @@ RegularFile::Status RegularFile::readInto(const char *path, std::size_t maxSize,
             capacity = std::min(std::max<std::size_t>(2 * capacity, 4096), maxSize + 1);
             data = resize(buffer, capacity);
         }
-        const ssize_t n = ::read(fd.get(), data + size, capacity - size);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(fd.get(), data + size, capacity - size);
         if (n < 0) {
             error = errno;
             return Status::Failed;
@@ -119,9 +128,7 @@ RegularFile::Status RegularFile::copy(const char *path, int target, int &error, 
     const Descriptor fd(descriptor);
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
             error = errno;
             return Status::Failed;

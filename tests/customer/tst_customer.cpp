@@ -54,19 +54,6 @@ mount --bind "$runtime" "$root/run/user/1000"
 exec chroot --userspec=1000:1000 --groups=1000 "$root" /usr/bin/env -i "$@"
 )";
 
-QString readValue(const QByteArray &xml, const QString &key)
-{
-    QXmlStreamReader reader(xml);
-    if (!reader.readNextStartElement())
-        return QString();
-    while (reader.readNextStartElement()) {
-        if (reader.name() == key)
-            return reader.readElementText();
-        reader.skipCurrentElement();
-    }
-    return QString();
-}
-
 bool run(const QString &program, const QStringList &arguments, QString *pOutput,
          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
@@ -249,7 +236,7 @@ void tst_Customer::cleanupTestCase()
 // texts in the fonts found there.
 void tst_Customer::windowShowsSuite()
 {
-    QCOMPARE(m_run->title(), readValue(m_config, QStringLiteral("Title")));
+    QCOMPARE(m_run->title(), TestFiles::configValue(m_config, QStringLiteral("Title")));
     QCOMPARE(m_run->size(), QSize(688, 419));
 
     const QString rendered = m_tmp.filePath(QStringLiteral("rendered"));
@@ -295,7 +282,7 @@ void tst_Customer::productButtonStartsProduct()
 {
     QFETCH(QPoint, where);
     QFETCH(QString, key);
-    const QString product = readValue(m_config, key);
+    const QString product = TestFiles::configValue(m_config, key);
     QVERIFY(!product.isEmpty());
 
     const QString record = hostPath(kHome + QStringLiteral("/started"));
@@ -334,7 +321,8 @@ void tst_Customer::productButtonStartsProduct()
 // The root's xdg-open records its argument count and arguments, each ended by a NUL.
 void tst_Customer::homepageHandsAddressToXdgOpen()
 {
-    const QByteArray address = readValue(m_config, QStringLiteral("HomePage")).toUtf8();
+    const QByteArray address =
+        TestFiles::configValue(m_config, QStringLiteral("HomePage")).toUtf8();
     QVERIFY(!address.isEmpty());
     const QByteArray expected = "1" + QByteArray(1, '\0') + address + QByteArray(1, '\0');
 
@@ -403,7 +391,7 @@ void tst_Customer::waylandWindow()
                 QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DEBUG=1")},
                kSuite + QStringLiteral("/Launcher")));
     QVERIFY2(launcher.waitForStarted(kWaitMs), qPrintable(launcher.errorString()));
-    const QString title = readValue(m_config, QStringLiteral("Title"));
+    const QString title = TestFiles::configValue(m_config, QStringLiteral("Title"));
     bool shown = false;
     const QDeadlineTimer deadline(kWaitMs);
     while (!shown && launcher.state() == QProcess::Running && !deadline.hasExpired()) {

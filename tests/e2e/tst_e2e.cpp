@@ -36,19 +36,6 @@ const ButtonPlace kButtons[] = {
 // The feature title and description area.
 const QRect kLabelArea(QPoint(330, 90), QPoint(655, 301));
 
-QString readValue(const QByteArray &xml, const QString &key)
-{
-    QXmlStreamReader reader(xml);
-    if (!reader.readNextStartElement())
-        return QString();
-    while (reader.readNextStartElement()) {
-        if (reader.name() == key)
-            return reader.readElementText();
-        reader.skipCurrentElement();
-    }
-    return QString();
-}
-
 bool sameRgb(QRgb a, QRgb b)
 {
     return (a & 0xFFFFFF) == (b & 0xFFFFFF);
@@ -166,7 +153,7 @@ void tst_E2E::cleanupTestCase()
 
 void tst_E2E::window()
 {
-    QCOMPARE(m_run->title(), readValue(m_config, QStringLiteral("Title")));
+    QCOMPARE(m_run->title(), TestFiles::configValue(m_config, QStringLiteral("Title")));
     QCOMPARE(m_run->size(), QSize(688, 419));
 }
 

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <utime.h>
@@ -49,6 +50,19 @@ bool writeConfig(const QString &dir, const QStringList &keysAndValues)
     writer.writeEndElement();
     writer.writeEndDocument();
     return writeFile(dir + QStringLiteral("/ProductConfig.xml"), xml);
+}
+
+QString configValue(const QByteArray &xml, const QString &key)
+{
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement())
+        return QString();
+    while (reader.readNextStartElement()) {
+        if (reader.name() == key)
+            return reader.readElementText();
+        reader.skipCurrentElement();
+    }
+    return QString();
 }
 
 bool setStamp(const QString &path, std::time_t when)

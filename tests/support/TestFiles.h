@@ -30,6 +30,10 @@ QByteArray readFile(const QString &path);
 // dir/ProductConfig.xml with the keys and values given in turn, escaped as XML.
 bool writeConfig(const QString &dir, const QStringList &keysAndValues);
 
+// The text of a key of a ProductConfig.xml's contents (the first one of
+// that name); empty when it is missing.
+QString configValue(const QByteArray &xml, const QString &key);
+
 // Sets the file's access and modification times.
 bool setStamp(const QString &path, std::time_t when);
 
