@@ -142,7 +142,8 @@ bool MainWindow::focusNextPrevChild(bool next)
     }
     for (int step = 1; step <= count; ++step) {
         QImageButton *pButton = order[((at + (next ? step : -step)) % count + count) % count];
-        if (pButton->isEnabled() && pButton->isVisible()) {
+        if ((pButton->focusPolicy() & Qt::TabFocus) && pButton->isEnabled() &&
+            pButton->isVisible()) {
             pButton->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
