@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <initializer_list>
 
