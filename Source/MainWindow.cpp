@@ -5,7 +5,11 @@
 #include "Log.h"
 #include "Opener.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <initializer_list>
 
 namespace {
 
@@ -17,6 +21,28 @@ void openTarget(const QByteArray &target, const wchar_t *pAppPath)
     char szPath[strconv::kBufferSize];
     strconv::wideToUtf8(pAppPath, szPath, sizeof szPath);
     Opener::open(target, QByteArray(szPath));
+}
+
+// What a screen reader says of a product: its feature title and its
+// description as one plain text, without the breaks put in for the label.
+QString spokenDescription(const QString &title, const QString &description, const QString &shown)
+{
+    QString text = description;
+    if (Qt::mightBeRichText(shown))
+        text = QTextDocumentFragment::fromHtml(description).toPlainText();
+    text = text.simplified();
+    const QString heading = title.simplified();
+    if (heading.isEmpty() || text.isEmpty())
+        return heading + text;
+    const QChar last = heading.at(heading.size() - 1);
+    const bool ended = last == QLatin1Char('.') || last == QLatin1Char('!') ||
+                       last == QLatin1Char('?') || last == QLatin1Char(':');
+    return heading + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + text;
+}
+
+QString opensInBrowser(const QString &address)
+{
+    return address.isEmpty() ? QString() : QStringLiteral("opens %1 in the browser").arg(address);
 }
 
 } // namespace
@@ -34,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         m_background.prefetch(background);
     setupUi(this);
     initializeInfo();
+    initializeKeyboard();
     connect(pbtnDVD, SIGNAL(clicked()), this, SLOT(OnDVD()));
     connect(pbtnVideo, SIGNAL(clicked()), this, SLOT(OnVideo()));
     connect(pbtnHome, SIGNAL(clicked()), this, SLOT(OnHomePage()));
@@ -86,6 +113,62 @@ void MainWindow::paintEvent(QPaintEvent *)
     const QImage icon = GetImage(L"/images/suite_icon.png", sourceDvd);
     const QRectF targetDvd(11, 12, 32, 32);
     painter.drawImage(targetDvd, icon, sourceDvd);
+}
+
+void MainWindow::initializeKeyboard()
+{
+    // Tab reaches the buttons; a click still leaves the focus where it was.
+    for (QImageButton *pButton : {pbtnDVD, pbtnVideo, pbtnHome, pbtnOrder})
+        pButton->setFocusPolicy(Qt::TabFocus);
+    // Screen readers list the children in this order: raising each in turn
+    // reorders them, and nothing overlaps, so nothing looks different.
+    for (QWidget *pWidget :
+         std::initializer_list<QWidget *>{label_productName, pbtnDVD, pbtnVideo, label_title,
+                                          label_des, pbtnHome, pbtnOrder, label_copyRight})
+        pWidget->raise();
+    // The window keeps the focus itself: activating it would otherwise give
+    // the focus, and its ring, to the first button before any key is used.
+    setFocus();
+}
+
+// Tab, Shift+Tab and the arrows go round the buttons in reading order.
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    QImageButton *const order[] = {pbtnDVD, pbtnVideo, pbtnHome, pbtnOrder};
+    const int count = int(sizeof order / sizeof order[0]);
+    int at = next ? -1 : count;
+    for (int i = 0; i < count; ++i) {
+        if (order[i]->hasFocus())
+            at = i;
+    }
+    for (int step = 1; step <= count; ++step) {
+        QImageButton *pButton = order[((at + (next ? step : -step)) % count + count) % count];
+        if ((pButton->focusPolicy() & Qt::TabFocus) && pButton->isEnabled() &&
+            pButton->isVisible()) {
+            pButton->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            focusNextPrevChild(false);
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            focusNextPrevChild(true);
+            return;
+        default:
+            break;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 QByteArray MainWindow::bundlePath(const QString &strProductName) const
@@ -195,12 +278,14 @@ void MainWindow::initializeInfo()
     pbtnHome->setText(QStringLiteral("Homepage"));
     pbtnHome->setTextAlignment(Qt::AlignLeft);
     pbtnHome->setTextOffset(40, 14);
+    pbtnHome->setAccessibleDescription(opensInBrowser(m_strHomePage));
 
     SetButtonImages(m_szAppPath, pbtnOrder, L"/images/purchase.png", L"/images/purchase_down.png",
                     L"/images/purchase_on.png", L"", true, false);
     pbtnOrder->setText(QStringLiteral("Purchase"));
     pbtnOrder->setTextAlignment(Qt::AlignLeft);
     pbtnOrder->setTextOffset(43, 14);
+    pbtnOrder->setAccessibleDescription(opensInBrowser(m_strOrderPage));
 
     // The DVD product's texts stand in the labels before the mouse touches a button.
     initializeProduct(configure, pbtnDVD, L"", L"DVDName", L"DVDFeatureName", L"DVDDescription")
@@ -231,7 +316,8 @@ stateHandle *MainWindow::initializeProduct(void *configure, QImageButton *pButto
     copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, pNameKey));
     copyWide(szFutureName, strconv::kBufferSize, ConfigGetStrPtr(configure, pFeatureKey));
     copyWide(szInfo, strconv::kBufferSize, ConfigGetStrPtr(configure, pDescriptionKey));
-    QString strInfo = toQString(szInfo);
+    const QString strDescription = toQString(szInfo);
+    QString strInfo = strDescription;
     insertNLine(strInfo, label_des->font(), label_des->width());
     pHandle->setTitle(toQString(szFutureName));
     pHandle->setInformation(strInfo);
@@ -241,6 +327,10 @@ stateHandle *MainWindow::initializeProduct(void *configure, QImageButton *pButto
     pButton->setTextAlignment(Qt::AlignLeft);
     pButton->setTextOffset(45, 27);
     pButton->setText(toQString(szName));
+    // The caption as drawn: an "&" in it is no mnemonic to a screen reader.
+    pButton->setAccessibleName(pButton->text());
+    pButton->setAccessibleDescription(
+        spokenDescription(toQString(szFutureName), strDescription, strInfo));
     return pHandle;
 }
 

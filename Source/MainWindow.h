@@ -14,7 +14,9 @@
 
 // The launcher's only window: background and icon painted from disk, the
 // product information from ProductConfig.xml, and four buttons that open the
-// home page, the order page and the two product applications.
+// home page, the order page and the two product applications. The buttons
+// are also reached from the keyboard, in reading order, and tell a screen
+// reader what they do; the mouse never gives them the focus.
 class MainWindow : public QMainWindow, public Ui_MainWindow
 {
     Q_OBJECT
@@ -55,6 +57,9 @@ private:
     QString imagePath(const wchar_t *pImageName) const;
     QImage GetImage(const wchar_t *pImageName, QRectF &rect);
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void initializeKeyboard();
 
     QByteArray bundlePath(const QString &strProductName) const;
 

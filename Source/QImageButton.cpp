@@ -3,8 +3,10 @@
 #include "HighDensityImage.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 
 namespace {
 
@@ -46,6 +48,43 @@ void readInto(QImage &image, HighDensityImage::Bytes &pending, const wchar_t *pF
         return;
     decodePending(image, pending);
     pending = std::move(bytes);
+}
+
+// Enter and Return press a button as Space does, down while held, which a
+// push button outside a dialog does not do by itself.
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool isArrowKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QKeyEvent asSpace(const QKeyEvent *event)
+{
+    return QKeyEvent(event->type(), Qt::Key_Space, event->modifiers(), QStringLiteral(" "),
+                     event->isAutoRepeat(), ushort(event->count()));
+}
+
+// A ring inside the picture's edge, dark outside and light inside, so that
+// it shows on any picture.
+void drawFocusRing(QPainter &painter, const QRectF &picture)
+{
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0), 2));
+    painter.drawRect(picture.adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(QColor(255, 255, 255), 2));
+    painter.drawRect(picture.adjusted(3, 3, -3, -3));
 }
 
 QColor colorFromWord(DWORD cr)
@@ -124,6 +163,42 @@ void QImageButton::setEventHandle(stateHandle *pHandle)
     m_pEnterEvent = pHandle;
 }
 
+void QImageButton::keyPressEvent(QKeyEvent *event)
+{
+    if (isArrowKey(event)) {
+        event->ignore();
+        return;
+    }
+    if (isEnterKey(event)) {
+        QKeyEvent space = asSpace(event);
+        QPushButton::keyPressEvent(&space);
+        event->setAccepted(space.isAccepted());
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void QImageButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (isEnterKey(event)) {
+        QKeyEvent space = asSpace(event);
+        QPushButton::keyReleaseEvent(&space);
+        event->setAccepted(space.isAccepted());
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
+// A product button that takes the focus shows its product's texts, as when
+// the mouse enters it.
+void QImageButton::focusInEvent(QFocusEvent *event)
+{
+    QPushButton::focusInEvent(event);
+    update();
+    if (m_pEnterEvent)
+        m_pEnterEvent->enterEvent();
+}
+
 void QImageButton::mouseReleaseEvent(QMouseEvent *event)
 {
     QPushButton::mouseReleaseEvent(event);
@@ -200,4 +275,7 @@ void QImageButton::paintEvent(QPaintEvent *event)
 
     if (!bImageOver)
         painter.drawText(txtRect, txtAlignFlag, strText);
+
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(QPointF(0, 0), size));
 }

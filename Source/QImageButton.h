@@ -57,7 +57,9 @@ private:
 
 // A push button painted from one picture per state (normal, pressed, mouse
 // over, disabled), with its text in a colour of that state. Without a normal
-// picture it paints as a plain QPushButton.
+// picture it paints as a plain QPushButton. From the keyboard, Space and
+// Enter press it as a click does, and it draws a focus ring while it has the
+// focus; the arrow keys are left to the window.
 class QImageButton : public QPushButton
 {
 public:
@@ -77,6 +79,9 @@ public:
     void setEventHandle(stateHandle *pHandle);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(ButtonEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

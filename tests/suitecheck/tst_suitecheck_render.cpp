@@ -1,6 +1,6 @@
 // What suite-check --render paints is what the launcher shows: each picture
 // against a grab of the real launcher on an X display, brought into the same
-// state with real pointer events.
+// state with real pointer and key events.
 
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
@@ -114,7 +114,7 @@ void tst_SuiteCheckRender::initTestCase()
 
     m_rendered = m_folder.scratchPath(QStringLiteral("rendered"));
     QVERIFY(render(m_suite, m_rendered));
-    QCOMPARE(QDir(m_rendered).entryList({QStringLiteral("*.png")}).size(), 8);
+    QCOMPARE(QDir(m_rendered).entryList({QStringLiteral("*.png")}).size(), 10);
 
     // An opener that does nothing: the pressed buttons are released over themselves.
     const QString bin = m_folder.scratchPath(QStringLiteral("bin"));
@@ -146,8 +146,10 @@ void tst_SuiteCheckRender::sameAsLauncher_data()
     QTest::addColumn<QString>("state");
     // In this order the live window's texts are those of a window that has
     // just been put in the state: a pressed link button leaves them alone.
-    for (const char *state : {"start", "pressed-homepage", "pressed-purchase", "hover-dvd",
-                              "pressed-dvd", "hover-video", "pressed-video"})
+    // The focus rows come last, each one Tab further.
+    for (const char *state :
+         {"start", "pressed-homepage", "pressed-purchase", "hover-dvd", "pressed-dvd",
+          "hover-video", "pressed-video", "focus-dvd", "focus-video"})
         QTest::newRow(state) << QString::fromLatin1(state);
 }
 
@@ -162,8 +164,12 @@ void tst_SuiteCheckRender::sameAsLauncher()
     const QByteArray button = state.section(QLatin1Char('-'), 1).toLatin1();
     if (action != QLatin1String("pressed") || button == "dvd" || button == "video")
         QVERIFY(m_run->moveTo(center("away")));
-    if (action != QLatin1String("start"))
+    if (action == QLatin1String("focus")) {
+        QVERIFY(m_run->focusWindow());
+        QVERIFY(m_run->key({QStringLiteral("Tab")}));
+    } else if (action != QLatin1String("start")) {
         QVERIFY(m_run->moveTo(center(button.constData())));
+    }
     if (action == QLatin1String("pressed"))
         QVERIFY(m_run->press());
 

@@ -215,6 +215,17 @@ bool LauncherRun::release()
     return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
+bool LauncherRun::focusWindow()
+{
+    return xdotool(
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window())});
+}
+
+bool LauncherRun::key(const QStringList &keys)
+{
+    return xdotool(QStringList{QStringLiteral("key")} + keys);
+}
+
 bool LauncherRun::closeAndWait(QString *pWhy)
 {
     if (!m_x.close(window()))

@@ -74,6 +74,10 @@ public:
     bool click();
     bool press();
     bool release();
+    // Gives the window the keyboard focus, as clicking its title bar would,
+    // and types keys into it by xdotool's names ("Tab", "shift+Tab", "space").
+    bool focusWindow();
+    bool key(const QStringList &keys);
 
     // Sends WM_DELETE_WINDOW and waits for the launcher to end.
     bool closeAndWait(QString *pWhy);

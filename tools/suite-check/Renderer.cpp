@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
 
@@ -34,7 +35,9 @@ QStringList Renderer::states()
             QStringLiteral("pressed-purchase"),
             QStringLiteral("pressed-dvd"),
             QStringLiteral("pressed-video"),
-            QStringLiteral("disabled-video")};
+            QStringLiteral("disabled-video"),
+            QStringLiteral("focus-dvd"),
+            QStringLiteral("focus-video")};
 }
 
 QImage Renderer::render(const QByteArray &folder, const QString &state)
@@ -54,6 +57,13 @@ QImage Renderer::render(const QByteArray &folder, const QString &state)
         target->setDown(true);
     } else if (action == QLatin1String("disabled")) {
         target->setEnabled(false);
+    } else if (action == QLatin1String("focus")) {
+        // Reached with Tab: only an active window's button has the focus.
+        w.activateWindow();
+        QDeadlineTimer deadline(5000);
+        while (!w.isActiveWindow() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        target->setFocus(Qt::TabFocusReason);
     }
     QApplication::processEvents();
     QImage image = w.grab().toImage();

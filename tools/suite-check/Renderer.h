@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Pictures of the launcher's window as a customer sees it, in each state the
-// mouse can put it in, painted by the launcher's own window.
+// mouse or the keyboard can put it in, painted by the launcher's own window.
 class Renderer
 {
 public:
