@@ -1,6 +1,8 @@
 #include "SuitePacker.h"
 
+#ifdef __linux__
 #include "ElfFile.h"
+#endif
 #include "FolderCopy.h"
 
 #include <algorithm>
@@ -84,8 +86,9 @@ SuitePacker::SuitePacker(std::string runtime) : m_runtime(std::move(runtime))
 
 const std::vector<std::string> &SuitePacker::ownNames()
 {
-    static const std::vector<std::string> names = {"Launcher", "Log.so",  "suite-open", "qt.conf",
-                                                   "lib",      "plugins", "autorun.sh"};
+    static const std::vector<std::string> names = {"Launcher",   "Log.so",     "Log.dylib",
+                                                   "suite-open", "qt.conf",    "lib",
+                                                   "plugins",    "Frameworks", "autorun.sh"};
     return names;
 }
 
@@ -254,6 +257,7 @@ bool SuitePacker::tally(const std::string &root, const std::string &relative)
 
 void SuitePacker::readVersionNeeds(const std::string &root)
 {
+#ifdef __linux__
     for (const std::string &file : m_files) {
         const std::string path = root + '/' + file;
         // Only ELF files are read whole: a vendor's videos are not.
@@ -261,11 +265,9 @@ void SuitePacker::readVersionNeeds(const std::string &root)
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        const bool elf =
-            ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) && std::memcmp(magic,
-                                                                                    "\x7f"
-                                                                                    "ELF",
-                                                                                    4) == 0;
+        static const char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
+        const bool elf = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) &&
+                         std::memcmp(magic, kElfMagic, sizeof magic) == 0;
         ::close(fd);
         if (!elf)
             continue;
@@ -273,4 +275,8 @@ void SuitePacker::readVersionNeeds(const std::string &root)
         m_glibc = std::max(m_glibc, elfFile.neededVersion(QStringLiteral("GLIBC_")));
         m_cxx = std::max(m_cxx, elfFile.neededVersion(QStringLiteral("GLIBCXX_")));
     }
+#else
+    // Mach-O has no symbol versions: the oldest macOS is the build's deployment target.
+    (void)root;
+#endif
 }
