@@ -86,13 +86,15 @@ def main():
     print(f"Start-up to first frame, {args.title or args.platform}: {args.runs} runs of each, alternating, "
           f"after {args.warmup} warm-up runs of each; medians")
     first, second = args.names
-    print(f"  {'figure':<20}{first:>12}{second:>12}{first + '/' + second:>16}   target")
+    ratio_name = first + "/" + second
+    width = max(16, len(ratio_name) + 2)
+    print(f"  {'figure':<20}{first:>12}{second:>12}{ratio_name:>{width}}   target")
     print(f"  {'wall ms':<20}{med(wall_l) * 1e3:>12.1f}{med(wall_b) * 1e3:>12.1f}"
-          f"{wall_ratio:>16.3f}   <= {args.max_ratio:.2f}  {verdict(wall_ratio <= args.max_ratio)}")
+          f"{wall_ratio:>{width}.3f}   <= {args.max_ratio:.2f}  {verdict(wall_ratio <= args.max_ratio)}")
     print(f"  {'CPU ms (user+sys)':<20}{med(cpu_l) * 1e3:>12.1f}{med(cpu_b) * 1e3:>12.1f}"
-          f"{cpu_ratio:>16.3f}   <= {args.max_ratio:.2f}  {verdict(cpu_ratio <= args.max_ratio)}")
+          f"{cpu_ratio:>{width}.3f}   <= {args.max_ratio:.2f}  {verdict(cpu_ratio <= args.max_ratio)}")
     print(f"  {'peak RSS MiB':<20}{med(rss_l) / 1024:>12.1f}{med(rss_b) / 1024:>12.1f}"
-          f"{rss_extra:>+12.1f} MiB   <= +{args.max_extra_mib:.0f} MiB  "
+          f"{rss_extra:>+{width - 4}.1f} MiB   <= +{args.max_extra_mib:.0f} MiB  "
           f"{verdict(rss_extra <= args.max_extra_mib)}")
     missed = wall_ratio > args.max_ratio or cpu_ratio > args.max_ratio or \
         rss_extra > args.max_extra_mib
