@@ -3,8 +3,11 @@
 #include "HighDensityImage.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
@@ -54,6 +57,24 @@ QColor colorFromWord(DWORD cr)
     color.setRgb(static_cast<int>((cr >> 16) & 0xFF), static_cast<int>((cr >> 8) & 0xFF),
                  static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 24) & 0xFF));
     return color;
+}
+
+// How far a caption drawn from the top of its rectangle must move up so that
+// glyphs of a taller fallback font (CJK), which push its baseline down, stay
+// inside a button nHeight high. Glyphs of the button's own font never move it.
+int captionRise(const QFont &font, const QString &text, int nTop, int nHeight)
+{
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (qRound(line.ascent()) <= metrics.ascent())
+        return 0;
+    const int nBottom = nTop + qCeil(line.ascent()) + metrics.boundingRect(text).bottom() + 1;
+    return qMax(0, nBottom - nHeight);
 }
 
 } // namespace
@@ -106,6 +127,13 @@ void QImageButton::setTextOffset(int x, int y)
     xOffset = x;
     yOffset = y;
     txtAlignFlag = Qt::AlignLeft;
+}
+
+QPoint QImageButton::textOffset() const
+{
+    if (txtAlignFlag & Qt::AlignVertical_Mask)
+        return QPoint(xOffset, yOffset);
+    return QPoint(xOffset, yOffset - captionRise(font(), text(), yOffset, height()));
 }
 
 void QImageButton::setTextColor(DWORD Normal, DWORD Down, DWORD Over, DWORD Disable)
@@ -168,7 +196,7 @@ void QImageButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QString strText = text();
 
-    QRect txtRect(QPoint(xOffset, yOffset), event->rect().bottomRight());
+    QRect txtRect(textOffset(), event->rect().bottomRight());
     if (state == QBS_DOWN)
         txtRect.translate(1, 1);
 
