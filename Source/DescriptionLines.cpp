@@ -217,9 +217,7 @@ int descriptionLineWidth(const QFontMetrics &fontMetrics, const QString &text)
         --n;
     if (n == 0)
         return 0;
-    const QString line = text.left(n);
-    const QRect ink = fontMetrics.boundingRect(line);
-    return std::max(fontMetrics.horizontalAdvance(line), ink.right() + 1) - std::min(0, ink.left());
+    return fontMetrics.horizontalAdvance(text.left(n));
 }
 
 bool isDescriptionItemStart(const QString &line)

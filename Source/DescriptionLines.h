@@ -16,8 +16,8 @@
 // never inside a character, and never between an item's number and its text.
 void breakDescriptionLines(QString &str, const QFont &font, int w);
 
-// The width a line of text needs, as drawn in fontMetrics: its advance without
-// the spaces at its end, widened by any ink that reaches past it on either side.
+// The width a line of text needs, as drawn in fontMetrics: its shaped advance
+// without the spaces at its end, which draw nothing.
 int descriptionLineWidth(const QFontMetrics &fontMetrics, const QString &line);
 
 // Whether a line of a broken description begins with an item's number

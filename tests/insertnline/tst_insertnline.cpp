@@ -134,7 +134,9 @@ void tst_InsertNLine::breaks()
     QFETCH(int, extra);
     QFETCH(QString, expected);
 
-    const QString result = broken(text, advance(widthOf) + extra);
+    // Where a font draws a text wider than its characters add up to, the
+    // classic lines would not fit as drawn: the limit is the larger of the two.
+    const QString result = broken(text, qMax(advance(widthOf), drawn(widthOf)) + extra);
     QCOMPARE(result, expected);
     QVERIFY(onlyLineFeedsInserted(text, result));
 }
