@@ -3,7 +3,9 @@
 #include "Log.h"
 #include "MainWindow.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +39,10 @@ const int kInk = 96;
 QImage canvas(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+    image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
     image.fill(Qt::transparent);
     return image;
 }

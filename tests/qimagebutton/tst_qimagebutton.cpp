@@ -2,10 +2,12 @@
 
 #include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +42,10 @@ QFont testFont(int pixels = 16)
 QImage blank(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+    image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
     image.fill(kUnpainted);
     return image;
 }

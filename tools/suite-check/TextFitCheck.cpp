@@ -12,9 +12,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTextLayout>
 
 namespace {
@@ -26,6 +28,19 @@ QString name(Key key)
     return QLatin1String(SuiteLayout::keyName(key));
 }
 
+// A transparent canvas at the screen's resolution, as the window's: Qt 5
+// gives a new image 72 dpi, and text in points would come out smaller there.
+QImage screenCanvas(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+        image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
+    }
+    image.fill(Qt::transparent);
+    return image;
+}
+
 // Where the text's ink falls, relative to the top-left corner of box, when
 // drawn as a label or button draws it into box (flags as theirs) but not
 // clipped. Null when nothing is drawn.
@@ -35,9 +50,8 @@ QRect ink(const QFont &font, int flags, const QString &text, const QSize &box)
         QFontMetrics(font).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, text).size();
     const int margin = 4 + font.pixelSize() + font.pointSize();
     const QPoint at(margin, qMax(need.height(), box.height()) + margin);
-    QImage canvas(at.x() + box.width() + need.width() + margin, 2 * at.y() + box.height(),
-                  QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage canvas =
+        screenCanvas(at.x() + box.width() + need.width() + margin, 2 * at.y() + box.height());
     QPainter painter(&canvas);
     painter.setFont(font);
     painter.setPen(Qt::black);
@@ -64,9 +78,7 @@ QRect labelInk(const QLabel *label)
                            .size();
     const int margin = 8 + need.width() + QFontMetrics(label->font()).height();
     const QPoint at(margin, margin + need.height());
-    QImage canvas(box.width() + 2 * margin, box.height() + 2 * at.y(),
-                  QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage canvas = screenCanvas(box.width() + 2 * margin, box.height() + 2 * at.y());
     QPainter painter(&canvas);
     LabelText::draw(painter, label, at - label->contentsRect().topLeft());
     painter.end();
