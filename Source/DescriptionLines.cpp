@@ -1,11 +1,27 @@
 #include "DescriptionLines.h"
 
-#include <QFontMetrics>
+#include <QRect>
+#include <QTextBoundaryFinder>
 
-void breakDescriptionLines(QString &str, const QFont &font, int w)
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QChar kFullWidthDot(0xFF0E);
+
+bool isItemDot(QChar c)
 {
-    const QFontMetrics fontMetrics(font);
+    return c == QLatin1Char('.') || c == kFullWidthDot;
+}
+
+// The classic rule: characters measured one by one, breaks before a space or
+// ".", and an item's digit left unmeasured. Returns false when it had to break
+// a line inside a word, where the shaped rule finds a better place.
+bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
+{
     const auto charAt = [&str](int pos) { return pos < str.size() ? str.at(pos) : QChar(); };
+    bool bBrokeInsideWord = false;
     int nCurrentWidth = 0;
     int i = 0;
     // First character of the line being measured; a break must fall after it
@@ -39,6 +55,7 @@ void breakDescriptionLines(QString &str, const QFont &font, int w)
             if (str.at(i).isLowSurrogate() && str.at(i - 1).isHighSurrogate())
                 --i;
             str.insert(i, QLatin1Char('\n'));
+            bBrokeInsideWord = true;
             nCurrentWidth = 0;
             i = i + 1;
         } else {
@@ -49,4 +66,189 @@ void breakDescriptionLines(QString &str, const QFont &font, int w)
         }
         nRunStart = i;
     }
+    return !bBrokeInsideWord;
+}
+
+// Where the item's number at the start of a line ends, with the spaces after
+// it: no break may fall before that position. 0 when the line holds no number.
+int itemNumberEnd(const QString &str, int nStart, int nEnd)
+{
+    if (nEnd - nStart < 2 || !str.at(nStart).isDigit() || !isItemDot(str.at(nStart + 1)))
+        return 0;
+    int k = nStart + 2;
+    while (k < nEnd && str.at(k).isSpace())
+        ++k;
+    return k;
+}
+
+// Whether the classic result may stand: every line fits as drawn, none holds
+// an item's number alone, and nothing calls for the shaped rule (text written
+// right to left, items numbered in full-width form).
+bool classicFits(const QString &original, const QString &broken, const QFontMetrics &fontMetrics,
+                 int w)
+{
+    if (hasRightToLeftText(original))
+        return false;
+    for (int i = 1; i + 1 < original.size(); ++i)
+        if (original.at(i).isDigit() && original.at(i + 1) == kFullWidthDot)
+            return false;
+    const int nEnd =
+        broken.indexOf(QChar(0)) < 0 ? int(broken.size()) : int(broken.indexOf(QChar(0)));
+    int nStart = 0;
+    while (nStart <= nEnd) {
+        int nStop = int(broken.indexOf(QLatin1Char('\n'), nStart));
+        if (nStop < 0 || nStop > nEnd)
+            nStop = nEnd;
+        const QString line = broken.mid(nStart, nStop - nStart);
+        if (descriptionLineWidth(fontMetrics, line) > w)
+            return false;
+        if (itemNumberEnd(broken, nStart, nStop) == nStop && nStop > nStart)
+            return false;
+        nStart = nStop + 1;
+    }
+    return true;
+}
+
+// The width that the part of line from nFrom to nTo needs.
+int partWidth(const QFontMetrics &fontMetrics, const QString &line, int nFrom, int nTo)
+{
+    return descriptionLineWidth(fontMetrics, line.mid(nFrom, nTo - nFrom));
+}
+
+// The last position in points (ascending) at which the line from s fits in w;
+// -1 when none does. Widths grow with the position, so it halves the range.
+int lastFitting(const QFontMetrics &fontMetrics, const QString &line, int s,
+                const std::vector<int> &points, int w)
+{
+    int low = -1;
+    int high = int(points.size());
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (partWidth(fontMetrics, line, s, points[mid]) <= w ? low : high) = mid;
+    }
+    // Shaping can make a longer run narrower; never keep a line that does not fit.
+    while (low >= 0 && partWidth(fontMetrics, line, s, points[low]) > w)
+        --low;
+    return low < 0 ? -1 : points[low];
+}
+
+// The text between nStart and nEnd, as it stands between two line feeds,
+// broken into lines that fit: adds the positions of the line feeds to insert.
+void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fontMetrics, int w,
+               std::vector<int> &breaks)
+{
+    const QString line = str.mid(nStart, nEnd - nStart);
+    const int n = int(line.size());
+    std::vector<bool> grapheme(n + 1, false);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype p = 0; p >= 0; p = graphemes.toNextBoundary())
+        grapheme[p] = true;
+    // An item's number stays with the text that follows it.
+    const int nGuard = std::max(0, itemNumberEnd(str, nStart, nEnd) - nStart);
+
+    // Unicode's break opportunities, and before each space or "." as the
+    // classic rule breaks; a break after a space goes before it instead.
+    std::vector<bool> unicode(n + 1, false);
+    QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, line);
+    for (qsizetype p = opportunities.toNextBoundary(); p > 0 && p < n;
+         p = opportunities.toNextBoundary())
+        unicode[p] = line.at(p - 1) != QLatin1Char(' ');
+    std::vector<int> candidates;
+    for (int p = nGuard + 1; p < n; ++p) {
+        const bool bClassic = line.at(p) == QLatin1Char(' ') || line.at(p) == QLatin1Char('.');
+        if ((bClassic || unicode[p]) && grapheme[p])
+            candidates.push_back(p);
+    }
+
+    int s = 0;
+    while (partWidth(fontMetrics, line, s, n) > w) {
+        const auto from = std::upper_bound(candidates.begin(), candidates.end(), s);
+        int p = lastFitting(fontMetrics, line, s, std::vector<int>(from, candidates.end()), w);
+        if (p < 0) {
+            // A word wider than the line: broken between two characters.
+            std::vector<int> inside;
+            for (int q = std::max(s, nGuard) + 1; q < n; ++q)
+                if (grapheme[q])
+                    inside.push_back(q);
+            p = lastFitting(fontMetrics, line, s, inside, w);
+            // Not even one character fits: it stands alone on its line.
+            if (p < 0)
+                p = inside.empty() ? n : inside.front();
+        }
+        if (p >= n)
+            break;
+        breaks.push_back(nStart + p);
+        s = p;
+    }
+}
+
+// Items set off as the classic rule sets them off, then every line broken by
+// its shaped width.
+void shapedBreak(QString &str, const QFontMetrics &fontMetrics, int w)
+{
+    int nEnd = str.indexOf(QChar(0)) < 0 ? int(str.size()) : int(str.indexOf(QChar(0)));
+    for (int i = 1; i + 1 < nEnd; ++i) {
+        if (str.at(i).isDigit() && isItemDot(str.at(i + 1))) {
+            str.insert(i, QStringLiteral("\n\n"));
+            nEnd += 2;
+            i += 2;
+        }
+    }
+    std::vector<int> breaks;
+    int nStart = 0;
+    while (nStart <= nEnd) {
+        int nStop = int(str.indexOf(QLatin1Char('\n'), nStart));
+        if (nStop < 0 || nStop > nEnd)
+            nStop = nEnd;
+        breakLine(str, nStart, nStop, fontMetrics, w, breaks);
+        nStart = nStop + 1;
+    }
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
+        str.insert(*it, QLatin1Char('\n'));
+}
+
+} // namespace
+
+int descriptionLineWidth(const QFontMetrics &fontMetrics, const QString &text)
+{
+    // Spaces at the end draw nothing.
+    int n = int(text.size());
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    if (n == 0)
+        return 0;
+    return fontMetrics.horizontalAdvance(text.left(n));
+}
+
+bool isDescriptionItemStart(const QString &line)
+{
+    return line.size() >= 2 && line.at(0).isDigit() && isItemDot(line.at(1));
+}
+
+bool hasRightToLeftText(const QString &str)
+{
+    for (const QChar c : str) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void breakDescriptionLines(QString &str, const QFont &font, int w)
+{
+    const QFontMetrics fontMetrics(font);
+    QString classic = str;
+    if (classicBreak(classic, fontMetrics, w) && classicFits(str, classic, fontMetrics, w)) {
+        str = classic;
+        return;
+    }
+    shapedBreak(str, fontMetrics, w);
 }

@@ -2,12 +2,29 @@
 #define DESCRIPTIONLINES_H
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 // Breaks a product description into lines no wider than w pixels in font, by
-// inserting line feeds, and sets each numbered item ("1.", "2.") off with an
-// empty line before it. Breaks go before a space or "."; a line without one
-// is broken before the character that overflows it.
+// inserting line feeds, and sets each numbered item ("1.", "2.", or in
+// full-width form "１．") off with an empty line before it.
+//
+// Where the classic rule (running sum of character widths, breaks before a
+// space or ".") gives lines that fit as drawn, its result is kept as it is.
+// Otherwise each line is measured as it is drawn, shaped with its font, and
+// broken where Unicode allows a line break as well as before a space or ".";
+// never inside a character, and never between an item's number and its text.
 void breakDescriptionLines(QString &str, const QFont &font, int w);
+
+// The width a line of text needs, as drawn in fontMetrics: its shaped advance
+// without the spaces at its end, which draw nothing.
+int descriptionLineWidth(const QFontMetrics &fontMetrics, const QString &line);
+
+// Whether a line of a broken description begins with an item's number
+// ("1.", "１．"), from a digit and its dot.
+bool isDescriptionItemStart(const QString &line);
+
+// Whether text holds a letter or mark written right to left.
+bool hasRightToLeftText(const QString &text);
 
 #endif // DESCRIPTIONLINES_H

@@ -2,6 +2,7 @@
 
 #include "DescriptionLines.h"
 #include "HighDensityImage.h"
+#include "LabelText.h"
 #include "Log.h"
 #include "Opener.h"
 
@@ -59,6 +60,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     else
         m_background.prefetch(background);
     setupUi(this);
+    // Right-to-left texts end at the description's right edge, the title's too.
+    LabelText::install(label_des, label_des->width());
+    LabelText::install(label_title, label_des->geometry().right() + 1 - label_title->x());
     initializeInfo();
     initializeKeyboard();
     connect(pbtnDVD, SIGNAL(clicked()), this, SLOT(OnDVD()));

@@ -3,10 +3,13 @@
 #include "HighDensityImage.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
@@ -95,6 +98,24 @@ QColor colorFromWord(DWORD cr)
     return color;
 }
 
+// How far a caption drawn from the top of its rectangle must move up so that
+// glyphs of a taller fallback font (CJK), which push its baseline down, stay
+// inside a button nHeight high. Glyphs of the button's own font never move it.
+int captionRise(const QFont &font, const QString &text, int nTop, int nHeight)
+{
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (qRound(line.ascent()) <= metrics.ascent())
+        return 0;
+    const int nBottom = nTop + qCeil(line.ascent()) + metrics.boundingRect(text).bottom() + 1;
+    return qMax(0, nBottom - nHeight);
+}
+
 } // namespace
 
 QImageButton::QImageButton(QWidget *parent)
@@ -145,6 +166,13 @@ void QImageButton::setTextOffset(int x, int y)
     xOffset = x;
     yOffset = y;
     txtAlignFlag = Qt::AlignLeft;
+}
+
+QPoint QImageButton::textOffset() const
+{
+    if (txtAlignFlag & Qt::AlignVertical_Mask)
+        return QPoint(xOffset, yOffset);
+    return QPoint(xOffset, yOffset - captionRise(font(), text(), yOffset, height()));
 }
 
 void QImageButton::setTextColor(DWORD Normal, DWORD Down, DWORD Over, DWORD Disable)
@@ -243,7 +271,7 @@ void QImageButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QString strText = text();
 
-    QRect txtRect(QPoint(xOffset, yOffset), event->rect().bottomRight());
+    QRect txtRect(textOffset(), event->rect().bottomRight());
     if (state == QBS_DOWN)
         txtRect.translate(1, 1);
 

@@ -72,8 +72,9 @@ public:
     void setImageTop(bool bTop);
     // Also resets the alignment to Qt::AlignLeft alone.
     void setTextOffset(int x, int y);
-    // Where the caption starts, from the button's top-left corner.
-    QPoint textOffset() const { return QPoint(xOffset, yOffset); }
+    // Where the caption starts, from the button's top-left corner: raised when
+    // a taller fallback font's glyphs would reach below the button.
+    QPoint textOffset() const;
     void setTextColor(DWORD Normal, DWORD Down, DWORD Over, DWORD Disable);
     // The button takes ownership of the handler.
     void setEventHandle(stateHandle *pHandle);

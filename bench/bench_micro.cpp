@@ -150,6 +150,64 @@ void BM_HoverVideo(benchmark::State &state)
 }
 BENCHMARK(BM_HoverVideo)->Unit(benchmark::kMicrosecond);
 
+// A hover that shows a long description in another script: the labels take
+// the product's texts, broken for the description label beforehand as the
+// window breaks them at start, and every paint that follows.
+void hoverTextsOn(benchmark::State &state, const QString &title, const QString &description)
+{
+    QString broken = description;
+    breakDescriptionLines(broken, g_window->label_des->font(), g_window->label_des->width());
+    const QString oldTitle = g_window->label_title->text();
+    const QString oldDescription = g_window->label_des->text();
+    long nPaints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_window->label_title->setText(oldTitle);
+        g_window->label_des->setText(oldDescription);
+        settle();
+        g_paints->take();
+        state.ResumeTiming();
+
+        g_window->label_title->setText(title);
+        g_window->label_des->setText(broken);
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        nPaints += g_paints->take();
+        settle();
+        nPaints += g_paints->take();
+        state.ResumeTiming();
+    }
+    g_window->label_title->setText(oldTitle);
+    g_window->label_des->setText(oldDescription);
+    settle();
+    if (nPaints == 0)
+        state.SkipWithError("the hover painted nothing");
+    state.counters["paints"] =
+        benchmark::Counter(static_cast<double>(nPaints), benchmark::Counter::kAvgIterations);
+}
+
+void BM_HoverJapanese(benchmark::State &state)
+{
+    hoverTextsOn(state, QString::fromUtf8("あらゆる機器向けに動画を変換"),
+                 QString::fromUtf8(
+                     "1. MP4、MKV、AVI、MOV、WebMを数回のクリックで変換します。"
+                     "2. スマートフォン、タブレット、テレビ向けのプロファイルを用意しています。"
+                     "3. 変換の前にクリップをトリミング、切り抜き、結合できます。"
+                     "4. 字幕と音声トラックもそのまま引き継がれます。"));
+}
+BENCHMARK(BM_HoverJapanese)->Unit(benchmark::kMicrosecond);
+
+void BM_HoverArabic(benchmark::State &state)
+{
+    hoverTextsOn(
+        state, QString::fromUtf8("حول الفيديو لأي جهاز"),
+        QString::fromUtf8("1. حول بين MP4 وMKV وAVI وMOV وWebM بنقرات قليلة. 2. إعدادات جاهزة "
+                          "للهواتف والأجهزة اللوحية والتلفزيونات. 3. قص المقاطع واقتطعها وادمجها "
+                          "أولا. 4. تبقى الترجمات ومسارات الصوت كما هي."));
+}
+BENCHMARK(BM_HoverArabic)->Unit(benchmark::kMicrosecond);
+
 void insertNLineOn(benchmark::State &state, const wchar_t *pKey)
 {
     const QString strRaw = configValue(pKey);

@@ -1,6 +1,8 @@
 // Description line breaking fed arbitrary text, widths and fonts: the scan
-// must end (libFuzzer's -timeout catches a hang), and it may only insert line
-// feeds before the first U+0000, where the scan stops.
+// must end (libFuzzer's -timeout catches a hang), it may only insert line
+// feeds before the first U+0000, where the scan stops, so that nothing is lost
+// or reordered, and every line fits as drawn unless nothing on it can move:
+// one character, or an item's number with its first character.
 //
 // Input: two bytes of width (signed, little-endian), one byte choosing the
 // font and how the rest is read (UTF-8, or raw UTF-16 code units), the text.
@@ -13,7 +15,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
+#include <QTextBoundaryFinder>
 
 #include <cstdint>
 
@@ -60,6 +64,33 @@ bool onlyLineFeedsInserted(const QString &text, const QString &result)
     return t == textEnd;
 }
 
+// Whether line holds at most one character (grapheme cluster), after an
+// item's number and the spaces behind it.
+bool unbreakable(const QString &line)
+{
+    QString rest = line;
+    if (rest.size() >= 2 && rest.at(0).isDigit() &&
+        (rest.at(1) == QLatin1Char('.') || rest.at(1) == QChar(0xFF0E))) {
+        rest = rest.mid(2);
+        while (rest.startsWith(QLatin1Char(' ')))
+            rest.remove(0, 1);
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
+    return graphemes.toNextBoundary() < 0 || graphemes.toNextBoundary() < 0;
+}
+
+// Every line of result, up to its first U+0000, fits in w as drawn in font.
+bool linesFit(const QString &result, const QFont &font, int w)
+{
+    const auto end = result.indexOf(QChar(0)) < 0 ? result.size() : result.indexOf(QChar(0));
+    const QFontMetrics metrics(font);
+    for (const QString &line : result.left(end).split(QLatin1Char('\n'))) {
+        if (!unbreakable(line) && descriptionLineWidth(metrics, line) > w)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -98,8 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     QString result = text;
-    breakDescriptionLines(result, fontFor(mode), w);
+    const QFont font = fontFor(mode);
+    breakDescriptionLines(result, font, w);
     FUZZ_CHECK(onlyLineFeedsInserted(text, result),
                "breakDescriptionLines changed more than line feeds");
+    FUZZ_CHECK(linesFit(result, font, w), "breakDescriptionLines left a line wider than w");
     return 0;
 }

@@ -16,11 +16,16 @@ private slots:
     void initTestCase();
     void breaks_data();
     void breaks();
+    void shapedBreaks_data();
+    void shapedBreaks();
     void longTextLinesFit_data();
     void longTextLinesFit();
+    void classicRuleKept_data();
+    void classicRuleKept();
 
 private:
     int advance(const QString &text) const;
+    int drawn(const QString &text) const;
     QString broken(const QString &text, int w);
 
     QFont m_font;
@@ -42,6 +47,11 @@ int tst_InsertNLine::advance(const QString &text) const
     for (const QChar c : text)
         width += metrics.horizontalAdvance(c);
     return width;
+}
+
+int tst_InsertNLine::drawn(const QString &text) const
+{
+    return QFontMetrics(m_font).horizontalAdvance(text);
 }
 
 QString tst_InsertNLine::broken(const QString &text, int w)
@@ -93,24 +103,24 @@ void tst_InsertNLine::breaks_data()
     // fit on a line of its own.
     QTest::newRow("line feed keeps the width") << "aa\nbb cc"
                                                << "aa\nbb c" << -1 << "aa\nbb\n cc";
-    // Counted from the ".", ".bbbb bb" fits exactly; counting the digit, or
-    // carrying the width over, would break it.
+    // "1.bbbb bb" fits with a few pixels to spare; carrying the width of "aa "
+    // over would break it.
     QTest::newRow("restart after numbered item") << "aa 1.bbbb bb"
-                                                 << ".bbbb bb" << 0 << "aa \n\n1.bbbb bb";
-
+                                                 << "1.bbbb bb" << 3 << "aa \n\n1.bbbb bb";
     // No break point after the first character of the run.
     QTest::newRow("word wider than line") << "aaaaaaaa"
                                           << "aaa" << 0 << "aaa\naaa\naa";
     QTest::newRow("long word after a break") << "aa aaaaaaaa"
                                              << "aa aa" << 0 << "aa\n aaaa\naaaa";
     QTest::newRow("long word after numbered item") << "x 1.aaaa"
-                                                   << ".aa" << 0 << "x \n\n1.aa\naa";
+                                                   << "1.aa" << 0 << "x \n\n1.aa\naa";
     QTest::newRow("width 0") << "ab c.d"
                              << "" << 0 << "a\nb\n \nc\n.\nd";
     QTest::newRow("negative width") << "ab c.d"
                                     << "" << -40 << "a\nb\n \nc\n.\nd";
+    // An item's number stays on the line with the text that follows it.
     QTest::newRow("negative width, numbered item") << "a 1.b"
-                                                   << "" << -1 << "a\n \n\n1.\nb";
+                                                   << "" << -1 << "a\n \n\n1.b";
     // A character outside the basic plane is two QChars; no line feed may split it.
     QTest::newRow("surrogate pairs stay whole")
         << QString::fromUtf8("a\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << "" << -1
@@ -124,7 +134,49 @@ void tst_InsertNLine::breaks()
     QFETCH(int, extra);
     QFETCH(QString, expected);
 
-    const QString result = broken(text, advance(widthOf) + extra);
+    // Where a font draws a text wider than its characters add up to, the
+    // classic lines would not fit as drawn: the limit is the larger of the two.
+    const QString result = broken(text, qMax(advance(widthOf), drawn(widthOf)) + extra);
+    QCOMPARE(result, expected);
+    QVERIFY(onlyLineFeedsInserted(text, result));
+}
+
+// Texts that the classic rule does not fit as drawn; widths as drawn.
+void tst_InsertNLine::shapedBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the width limit is this text's width as drawn
+    QTest::addColumn<int>("extra");       // ... plus this
+    QTest::addColumn<QString>("expected");
+
+    const QString wide = QStringLiteral("wide enough for all of these texts, and then some more");
+    // The classic rule counts from the "." and keeps "1.bbbb bb" on one line.
+    QTest::newRow("numbered item measured with its number")
+        << "aa 1.bbbb bb"
+        << "1.bbbb b" << 0 << "aa \n\n1.bbbb\n bb";
+    // Break points that Unicode gives besides the space and ".".
+    QTest::newRow("number and space stay with the word") << "a 1. bbbb"
+                                                         << "1. bb" << 0 << "a \n\n1. bb\nbb";
+    QTest::newRow("full-width item")
+        << QString::fromUtf8("a１．b") << wide << 0 << QString::fromUtf8("a\n\n１．b");
+    QTest::newRow("after a hyphen") << "Mehrkanal-Tonspur"
+                                    << "Mehrkanal-Ton" << 0 << "Mehrkanal-\nTonspur";
+    QTest::newRow("between ideographs, not before closing punctuation")
+        << QString::fromUtf8("漢字漢字。漢字") << QString::fromUtf8("漢字漢字") << 0
+        << QString::fromUtf8("漢字漢\n字。漢字");
+    QTest::newRow("combining marks stay with their letter")
+        << QStringLiteral("e\u0301e\u0301e\u0301") << "" << -1
+        << QStringLiteral("e\u0301\ne\u0301\ne\u0301");
+}
+
+void tst_InsertNLine::shapedBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(int, extra);
+    QFETCH(QString, expected);
+
+    const QString result = broken(text, drawn(widthOf) + extra);
     QCOMPARE(result, expected);
     QVERIFY(onlyLineFeedsInserted(text, result));
 }
@@ -144,8 +196,8 @@ void tst_InsertNLine::longTextLinesFit_data()
     QTest::addRow("one character per line") << QStringLiteral("ab 1.2.3 x.y") << 1;
 }
 
-// Every line fits unless it holds a single measured character; the digit in
-// front of a numbered item's "." is not measured.
+// Every line fits as drawn, its item's number included, unless it holds a
+// single character, or an item's number and one character.
 void tst_InsertNLine::longTextLinesFit()
 {
     QFETCH(QString, text);
@@ -154,12 +206,88 @@ void tst_InsertNLine::longTextLinesFit()
     const QString result = broken(text, w);
     QVERIFY(onlyLineFeedsInserted(text, result));
     QVERIFY(result.count(QLatin1Char('\n')) > text.count(QLatin1Char('\n')));
-    for (QString line : result.split(QLatin1Char('\n'))) {
-        if (line.size() >= 2 && line.at(0).isDigit() && line.at(1) == QLatin1Char('.'))
-            line.remove(0, 1);
-        if (line.size() > 1)
-            QVERIFY2(advance(line) <= w, qPrintable(line));
+    for (const QString &line : result.split(QLatin1Char('\n'))) {
+        QString rest = line;
+        if (rest.size() >= 2 && rest.at(0).isDigit() && rest.at(1) == QLatin1Char('.'))
+            rest = rest.mid(2).trimmed();
+        // Spaces at a line's end draw nothing.
+        QString visible = line;
+        while (visible.endsWith(QLatin1Char(' ')))
+            visible.chop(1);
+        if (rest.size() > 1)
+            QVERIFY2(drawn(visible) <= w, qPrintable(line));
     }
+}
+
+void tst_InsertNLine::classicRuleKept_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("demo DVD") << QStringLiteral(
+        "1. Turn home videos into DVDs with animated menus and chapters. 2. Burn to disc, or "
+        "save an ISO image to burn later. 3. Preview your menus, then burn.");
+    QTest::newRow("demo Video") << QStringLiteral(
+        "1. Convert between MP4, MKV, AVI, MOV and WebM in a few clicks. 2. Ready-made profiles "
+        "for phones, tablets and TVs. 3. Trim, crop and join clips first.");
+    QTest::newRow("English prose") << QStringLiteral(
+        "Burn your home videos to DVD with menus, chapters and music. Everything you need to "
+        "share your memories with family and friends is in one place.");
+    QTest::newRow("French") << QString::fromUtf8(
+        "1. Transformez vos vidéos en DVD avec des menus animés et des chapitres. 2. Gravez "
+        "sur disque ou enregistrez une image ISO pour plus tard. 3. Prévisualisez, puis gravez.");
+    QTest::newRow("German") << QString::fromUtf8(
+        "1. Verwandeln Sie Heimvideos in DVDs mit animierten Menüs und Kapiteln. 2. Brennen "
+        "Sie auf eine Disc oder speichern Sie ein Abbild für später. 3. Vorschau, dann brennen.");
+}
+
+// The classic rule as the window's design gives it: characters measured one by
+// one, an item's digit not measured, breaks before a space or "."; empty when
+// it would have to break inside a word.
+static QString classicRule(QString str, const QFontMetrics &metrics, int w)
+{
+    int width = 0;
+    int i = 0;
+    int start = 0;
+    while (i < str.size()) {
+        if (i != 0 && str.at(i).isDigit() && i + 1 < str.size() && str.at(i + 1) == '.') {
+            str.insert(i, QStringLiteral("\n\n"));
+            width = 0;
+            i += 3;
+            start = i;
+            continue;
+        }
+        width += metrics.horizontalAdvance(str.at(i));
+        if (width <= w) {
+            ++i;
+            continue;
+        }
+        int j = i - 1;
+        while (j > start && str.at(j) != ' ' && str.at(j) != '.')
+            --j;
+        if (j <= start)
+            return QString();
+        str.insert(j, QLatin1Char('\n'));
+        width = 0;
+        i = j + 1;
+        start = i;
+    }
+    return str;
+}
+
+// Left-to-right prose whose classic lines fit as drawn keeps exactly those
+// lines, continuation lines beginning with their space.
+void tst_InsertNLine::classicRuleKept()
+{
+    QFETCH(QString, text);
+
+    const int w = 325;
+    const QString expected = classicRule(text, QFontMetrics(m_font), w);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(expected.contains(QStringLiteral("\n ")));
+    for (const QString &line : expected.split(QLatin1Char('\n')))
+        QVERIFY2(drawn(line) <= w,
+                 qPrintable(QStringLiteral("the row does not fit as drawn: ") + line));
+    QCOMPARE(broken(text, w), expected);
 }
 
 QTEST_MAIN(tst_InsertNLine)

@@ -2,10 +2,12 @@
 
 #include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +42,10 @@ QFont testFont(int pixels = 16)
 QImage blank(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+    image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
     image.fill(kUnpainted);
     return image;
 }
@@ -133,6 +139,8 @@ private slots:
     void paintsWithinPaintEventRect();
     void placesText_data();
     void placesText();
+    void captionStaysInsideButton_data();
+    void captionStaysInsideButton();
 
     void setImagesResultAndSize_data();
     void setImagesResultAndSize();
@@ -502,6 +510,59 @@ void tst_QImageButton::placesText()
     QVERIFY(paintOf(button) == expected);
     // What the button tells of its caption's place is where it draws it.
     QCOMPARE(button.textOffset(), textRect.topLeft());
+}
+
+void tst_QImageButton::captionStaysInsideButton_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("latin");
+
+    QTest::newRow("Latin") << QStringLiteral("Disc Kit") << true;
+    QTest::newRow("Latin with descenders") << QStringLiteral("Spy Gadgetry") << true;
+    QTest::newRow("Japanese") << QString::fromUtf8("ディスクキット") << false;
+    QTest::newRow("Chinese") << QString::fromUtf8("光盘套件") << false;
+    QTest::newRow("Korean") << QString::fromUtf8("디스크 키트") << false;
+}
+
+// A product button as the launcher sets it up: a caption in a tall script is
+// raised just enough to stay inside; a Latin one stays where it is put.
+void tst_QImageButton::captionStaysInsideButton()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, latin);
+
+    const QString picture = writePicture(QStringLiteral("product.png"), QSize(141, 51), kWhite);
+    QImageButton button(nullptr);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(17);
+    button.setFont(font);
+    QVERIFY(button.setImages(wide(picture).c_str(), nullptr, nullptr, nullptr, true, false));
+    button.setTextOffset(45, 27);
+    button.setText(caption);
+
+    const QPoint at = latin ? QPoint(45, 27) : button.textOffset();
+    const QImage painted = paintOf(button);
+    QVERIFY(painted == reference(button.size(), button.rect(), kWhite,
+                                 QRect(at, button.rect().bottomRight()), Qt::AlignLeft, Qt::black,
+                                 font, caption));
+    QCOMPARE(button.textOffset(), at);
+    // Latin descenders may be cut as designed (suite-check says so); the
+    // glyphs of a tall script, drawn there without the button's edge, are inside it.
+    if (latin)
+        return;
+    QImage free(button.width(), button.height() * 3, QImage::Format_ARGB32_Premultiplied);
+    free.fill(Qt::transparent);
+    QPainter painter(&free);
+    painter.setFont(font);
+    painter.drawText(QRect(at + QPoint(0, button.height()), QSize(400, 400)), Qt::AlignLeft,
+                     caption);
+    painter.end();
+    int bottom = -1;
+    for (int y = 0; y < free.height(); ++y)
+        for (int x = 0; x < free.width(); ++x)
+            if (qAlpha(free.pixel(x, y)) >= 96)
+                bottom = y - button.height();
+    QVERIFY2(bottom >= 0 && bottom < button.height(), qPrintable(QString::number(bottom)));
 }
 
 void tst_QImageButton::setImagesResultAndSize_data()

@@ -193,6 +193,19 @@ QList<Row> rows()
         {"caption descenders cut",
          [](const QString &s) { return setKey(s, "VideoName", "Film Jig"); }, "warning",
          "ProductConfig.xml", ":14:3", "VideoName \"Film Jig\" reaches"},
+        {"right-to-left title wider than its label",
+         [](const QString &s) {
+             return setKey(s, "DVDFeatureName",
+                           QString::fromUtf8("أنشئ أقراص DVD وأقراص Blu-ray بقوائم متحركة وفصول "
+                                             "في دقائق معدودة"));
+         },
+         "warning", "ProductConfig.xml", ":12:3",
+         "the feature title's label is 351 pixels wide and cuts off its left end"},
+        {"characters that no font draws",
+         [](const QString &s) { return setKey(s, "DVDDescription", QString::fromUtf8("ሰላም ዓለም")); },
+         "warning", "ProductConfig.xml", ":13:3",
+         "DVDDescription (the description) uses 5 characters that no font on this machine "
+         "draws, e.g. U+1230: customers see boxes; looked in"},
         {"suite name wider than its label",
          [](const QString &s) { return setKey(s, "ProductName", "Lumen Studio Ultimate"); },
          "warning", "ProductConfig.xml", ":4:3", "ProductName \"Lumen Studio Ultimate\" is"},

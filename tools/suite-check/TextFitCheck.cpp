@@ -1,15 +1,23 @@
 #include "TextFitCheck.h"
 
 #include "ConfigCheck.h"
+#include "DescriptionLines.h"
 #include "Findings.h"
+#include "LabelText.h"
 #include "LauncherView.h"
 #include "MainWindow.h"
 #include "SuiteLayout.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QTextLayout>
 
 namespace {
 
@@ -18,6 +26,19 @@ using Key = SuiteLayout::Key;
 QString name(Key key)
 {
     return QLatin1String(SuiteLayout::keyName(key));
+}
+
+// A transparent canvas at the screen's resolution, as the window's: Qt 5
+// gives a new image 72 dpi, and text in points would come out smaller there.
+QImage screenCanvas(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+        image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
+    }
+    image.fill(Qt::transparent);
+    return image;
 }
 
 // Where the text's ink falls, relative to the top-left corner of box, when
@@ -29,9 +50,8 @@ QRect ink(const QFont &font, int flags, const QString &text, const QSize &box)
         QFontMetrics(font).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, text).size();
     const int margin = 4 + font.pixelSize() + font.pointSize();
     const QPoint at(margin, qMax(need.height(), box.height()) + margin);
-    QImage canvas(at.x() + box.width() + need.width() + margin, 2 * at.y() + box.height(),
-                  QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage canvas =
+        screenCanvas(at.x() + box.width() + need.width() + margin, 2 * at.y() + box.height());
     QPainter painter(&canvas);
     painter.setFont(font);
     painter.setPen(Qt::black);
@@ -46,6 +66,84 @@ QRect ink(const QFont &font, int flags, const QString &text, const QSize &box)
                 found |= QRect(x, y, 1, 1);
     }
     return found.translated(-at);
+}
+
+// Where a label's text leaves ink, relative to its contents' top-left corner,
+// as the label draws it but not clipped.
+QRect labelInk(const QLabel *label)
+{
+    const QSize box = label->contentsRect().size();
+    const QSize need = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, label->text())
+                           .size();
+    const int margin = 8 + need.width() + QFontMetrics(label->font()).height();
+    const QPoint at(margin, margin + need.height());
+    QImage canvas = screenCanvas(box.width() + 2 * margin, box.height() + 2 * at.y());
+    QPainter painter(&canvas);
+    LabelText::draw(painter, label, at - label->contentsRect().topLeft());
+    painter.end();
+    QRect found;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(line[x]) >= 96)
+                found |= QRect(x, y, 1, 1);
+    }
+    return found.translated(-at);
+}
+
+// The characters of text that no installed font draws: Qt falls back through
+// every font that covers a script, so a character still drawn with the
+// missing glyph has none.
+QList<uint> undrawable(const QString &text, const QFont &font)
+{
+    QList<uint> missing;
+    const auto codes = text.toUcs4();
+    for (const uint code : codes) {
+        const QChar::Category category = QChar::category(code);
+        if (missing.contains(code) || category == QChar::Other_Control ||
+            category == QChar::Other_Format || QChar::isSpace(code))
+            continue;
+        QString one;
+        if (QChar::requiresSurrogates(code))
+            one = QString(QChar(QChar::highSurrogate(code))) + QChar(QChar::lowSurrogate(code));
+        else
+            one = QChar(static_cast<ushort>(code));
+        QTextLayout layout(one, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            if (run.glyphIndexes().contains(0))
+                missing.append(code);
+    }
+    return missing;
+}
+
+void checkGlyphs(const QString &text, const QFont &font, Key key, const char *what,
+                 const ConfigCheck::Places &places, Findings &findings)
+{
+    const QList<uint> missing = undrawable(text, font);
+    if (missing.isEmpty())
+        return;
+    const ConfigCheck::Position at = places.value(name(key));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QStringList families = QFontDatabase::families();
+#else
+    const QStringList families = QFontDatabase().families();
+#endif
+    findings.add(Findings::Warning, ConfigCheck::kFile,
+                 QStringLiteral("%1 (%2) uses %3 character%4 that no font on this machine draws, "
+                                "e.g. U+%5: customers see boxes; looked in %6 (for \"%7\") and "
+                                "the %8 other installed font families; install a font for its "
+                                "script")
+                     .arg(name(key), QLatin1String(what))
+                     .arg(missing.size())
+                     .arg(missing.size() == 1 ? QString() : QStringLiteral("s"))
+                     .arg(missing.first(), 4, 16, QLatin1Char('0'))
+                     .arg(QFontInfo(font).family(), font.family())
+                     .arg(qMax(0, int(families.size()) - 1)),
+                 at.line, at.column);
 }
 
 bool fits(const QRect &inked, const QSize &box)
@@ -68,16 +166,47 @@ void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places,
     const QString text = label->text();
     if (text.isEmpty())
         return;
+    checkGlyphs(text, label->font(), key, "the description", places, findings);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const int flags = int(label->alignment());
     const QSize box = label->contentsRect().size();
-    const auto prefix = [&](int n) { return QStringList(lines.mid(0, n)).join(QLatin1Char('\n')); };
-    const auto below = [&](int n) {
-        return ink(label->font(), flags, prefix(n), box).bottom() >= box.height();
-    };
-    if (!below(int(lines.size())))
+    const QRect inked = labelInk(label);
+    if (inked.isNull())
+        return;
+    // A line wider than the box is cut at its side.
+    const QFontMetrics metrics(label->font());
+    for (int i = 0; i < lines.size(); ++i) {
+        const int over = descriptionLineWidth(metrics, lines.at(i)) - box.width();
+        if (over > 0 && (inked.left() < 0 || inked.right() >= box.width()))
+            findings.add(
+                Findings::Warning, ConfigCheck::kFile,
+                QStringLiteral("%1 line %2, \"%3\", is %4 pixels wider than its box "
+                               "and is cut at the %5 edge; shorten its words")
+                    .arg(name(key))
+                    .arg(i + 1)
+                    .arg(lines.at(i).trimmed().left(30))
+                    .arg(over)
+                    .arg(inked.left() < 0 ? QStringLiteral("left") : QStringLiteral("right")),
+                at.line, at.column);
+    }
+    if (inked.top() < 0)
+        findings.add(Findings::Warning, ConfigCheck::kFile,
+                     QStringLiteral("%1: marks above its first line, \"%2\", rise %3 pixels "
+                                    "above its box and are cut off")
+                         .arg(name(key), lines.first().trimmed().left(30))
+                         .arg(-inked.top()),
+                     at.line, at.column);
+    if (inked.bottom() < box.height())
         return;
     // The most lines from the top that show whole.
+    const auto below = [&](int n) {
+        QLabel probe;
+        probe.setFont(label->font());
+        probe.setAlignment(label->alignment());
+        probe.setGeometry(label->geometry());
+        probe.setText(QStringList(lines.mid(0, n)).join(QLatin1Char('\n')));
+        LabelText::install(&probe, box.width());
+        return labelInk(&probe).bottom() >= box.height();
+    };
     int low = 0;
     int high = int(lines.size());
     while (high - low > 1) {
@@ -90,12 +219,13 @@ void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places,
     findings.add(Findings::Warning, ConfigCheck::kFile,
                  QStringLiteral("%1 does not fit its box: broken into lines as the launcher "
                                 "breaks it, %2 of its %3 lines show; from line %4, \"%5\", on it "
-                                "is hidden below the box; shorten it")
+                                "is hidden below the box, %6 pixels; shorten it")
                      .arg(name(key))
                      .arg(low)
                      .arg(lines.size())
                      .arg(hidden + 1)
-                     .arg(lines.value(hidden).trimmed().left(30)),
+                     .arg(lines.value(hidden).trimmed().left(30))
+                     .arg(inked.bottom() + 1 - box.height()),
                  at.line, at.column);
 }
 
@@ -107,12 +237,23 @@ void checkLabel(QLabel *label, Key key, const char *what, const ConfigCheck::Pla
     const QString text = label->text();
     if (text.isEmpty())
         return;
+    checkGlyphs(text, label->font(), key, what, places, findings);
     const QSize box = label->contentsRect().size();
-    const QRect inked = ink(label->font(), int(label->alignment()), text, box);
+    const QRect inked = labelInk(label);
     if (fits(inked, box))
         return;
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-    if (inked.right() >= box.width())
+    if (inked.left() < 0)
+        findings.add(Findings::Warning, ConfigCheck::kFile,
+                     QStringLiteral("%1 %2 is %3 pixels wide; %4 is %5 pixels wide and cuts "
+                                    "off its left end, %6 pixels; shorten it")
+                         .arg(name(key), quotedText(text))
+                         .arg(inked.width())
+                         .arg(QLatin1String(what))
+                         .arg(box.width())
+                         .arg(-inked.left()),
+                     at.line, at.column);
+    else if (inked.right() >= box.width())
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 %2 is %3 pixels wide; %4 is %5 pixels wide and cuts "
                                     "off the rest; shorten it")
@@ -147,12 +288,21 @@ void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &plac
     const QString text = button->text();
     if (text.isEmpty())
         return;
+    checkGlyphs(text, button->font(), key, "the button's caption", places, findings);
     const QPoint offset = button->textOffset();
     const QSize box = button->size() - QSize(offset.x(), offset.y());
     const QRect inked = ink(button->font(), Qt::AlignLeft, text, box);
     if (fits(inked, box))
         return;
-    if (inked.right() >= box.width())
+    if (offset.y() + inked.top() < 0)
+        findings.add(Findings::Warning, ConfigCheck::kFile,
+                     QStringLiteral("%1 %2 is %3 pixels high; its button is %4 pixels high and "
+                                    "cuts off its top and bottom")
+                         .arg(name(key), quotedText(text))
+                         .arg(inked.height())
+                         .arg(button->height()),
+                     at.line, at.column);
+    else if (inked.right() >= box.width())
         findings.add(Findings::Warning, ConfigCheck::kFile,
                      QStringLiteral("%1 %2 is %3 pixels wide; its button has %4 pixels right "
                                     "of where the caption starts, and cuts off the rest")

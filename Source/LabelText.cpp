@@ -1,0 +1,149 @@
+#include "LabelText.h"
+
+#include "DescriptionLines.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Only plain text holding right-to-left letters needs more than the label does.
+bool drawsItself(const QLabel *label)
+{
+    const QString text = label->text();
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return false;
+    return hasRightToLeftText(text);
+}
+
+// The direction of the paragraph that starts at line nFirst: that of its first
+// strong letter after an item's number.
+Qt::LayoutDirection paragraphDirection(const QStringList &lines, int nFirst)
+{
+    for (int i = nFirst; i < lines.size() && !lines.at(i).isEmpty(); ++i) {
+        const QString &line = lines.at(i);
+        for (int k = i == nFirst && isDescriptionItemStart(line) ? 2 : 0; k < line.size(); ++k) {
+            switch (line.at(k).direction()) {
+            case QChar::DirL:
+                return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL:
+                return Qt::RightToLeft;
+            default:
+                break;
+            }
+        }
+    }
+    return Qt::LeftToRight;
+}
+
+QBrush textBrush(const QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setCurrentColorGroup(!label->isEnabled()       ? QPalette::Disabled
+                                 : label->isActiveWindow() ? QPalette::Active
+                                                           : QPalette::Inactive);
+    return palette.brush(label->foregroundRole());
+}
+
+} // namespace
+
+LabelText::LabelText(QLabel *label, int nBoxWidth) : QObject(label), m_nBoxWidth(nBoxWidth)
+{
+}
+
+void LabelText::install(QLabel *label, int nBoxWidth)
+{
+    label->installEventFilter(new LabelText(label, nBoxWidth));
+}
+
+bool LabelText::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *label = qobject_cast<QLabel *>(watched);
+    if (!label || event->type() != QEvent::Paint || !drawsItself(label))
+        return false;
+    QPainter painter(label);
+    draw(painter, label, QPoint(0, 0));
+    return true;
+}
+
+void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
+{
+    const QRect box = label->contentsRect().translated(at);
+    const LabelText *own = label->findChild<LabelText *>(QString(), Qt::FindDirectChildrenOnly);
+    const QString text = label->text();
+    painter.save();
+    painter.setFont(label->font());
+    painter.setPen(QPen(textBrush(label), painter.pen().widthF()));
+    if (!own || !drawsItself(label)) {
+        // As the label draws itself.
+        painter.setLayoutDirection(label->layoutDirection());
+        const Qt::Alignment align = QStyle::visualAlignment(
+            text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, label->alignment());
+        painter.drawText(box, int(align) | Qt::TextDontClip, text);
+        painter.restore();
+        return;
+    }
+
+    // Line by line, as the label lays out its lines, each in its paragraph's direction.
+    const QFontMetrics fontMetrics(label->font());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    qreal height = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 0 || lines.at(i - 1).isEmpty())
+            direction = paragraphDirection(lines, i);
+        layouts.emplace_back(new QTextLayout(lines.at(i), label->font()));
+        QTextLayout &layout = *layouts.back();
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignAbsolute |
+                            (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        qreal lineWidth = 1 << 20;
+        if (direction == Qt::RightToLeft) {
+            // Ends at the box's right edge; a line too long for the box but
+            // not for the label starts at the label's left edge instead.
+            const qreal natural = [&] {
+                line.setLineWidth(lineWidth);
+                return line.naturalTextWidth();
+            }();
+            lineWidth = natural <= own->m_nBoxWidth ? own->m_nBoxWidth
+                        : natural <= box.width()    ? natural
+                                                    : box.width();
+        }
+        line.setLineWidth(lineWidth);
+        height = std::ceil(height + fontMetrics.leading());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        layout.endLayout();
+    }
+    // Marks above the first line's letters (Arabic hamza, Hebrew points) that
+    // would rise above the box move the text down just below its edge.
+    const int rise = layouts.empty() || layouts.front()->lineCount() == 0
+                         ? 0
+                         : fontMetrics.boundingRect(lines.first()).top() +
+                               qRound(layouts.front()->lineAt(0).ascent());
+    qreal top = qMax(0, -rise);
+    if (label->alignment() & Qt::AlignBottom)
+        top = box.height() - height;
+    else if (label->alignment() & Qt::AlignVCenter)
+        top = qMax(top, (box.height() - height) / 2);
+    for (const auto &layout : layouts)
+        layout->draw(&painter, QPointF(box.x(), box.y() + top));
+    painter.restore();
+}

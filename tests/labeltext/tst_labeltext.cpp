@@ -1,0 +1,276 @@
+#include "DescriptionLines.h"
+#include "LabelText.h"
+#include "Log.h"
+#include "MainWindow.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Descriptions and titles in many scripts, broken for the description label
+// and drawn by the window's real labels: every line inside its box, in the
+// direction of its own text.
+class tst_LabelText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void descriptionFitsInItsDirection_data();
+    void descriptionFitsInItsDirection();
+    void titleLinesUpWithDescription_data();
+    void titleLinesUpWithDescription();
+    void suiteNameFollowsItsDirection_data();
+    void suiteNameFollowsItsDirection();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+namespace {
+
+const int kInk = 96;
+
+QImage canvas(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+    image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// What the label shows: its own paint, as the window paints it.
+QImage shown(QLabel *label)
+{
+    QImage image = canvas(label->size());
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The label's text drawn unclipped, its corner at margin in a larger canvas.
+QImage unclipped(QLabel *label, int margin)
+{
+    QImage image = canvas(label->size() + QSize(2 * margin, 2 * margin));
+    QPainter painter(&image);
+    LabelText::draw(painter, label, QPoint(margin, margin));
+    return image;
+}
+
+// Where the ink is in rows [top, bottom) of image.
+QRect inkIn(const QImage &image, int top = 0, int bottom = -1)
+{
+    if (bottom < 0)
+        bottom = image.height();
+    QRect found;
+    for (int y = qMax(0, top); y < qMin(bottom, image.height()); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= kInk)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+bool closesALine(QChar c)
+{
+    static const QString closing = QString::fromUtf8("。、，．！？：；」』）!?,:;)]}");
+    return c.category() == QChar::Punctuation_Close || closing.contains(c);
+}
+
+} // namespace
+
+void tst_LabelText::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    SetAppPath(m_dir.path().toStdWString().c_str());
+    m_window.reset(new MainWindow(nullptr));
+}
+
+void tst_LabelText::descriptionFitsInItsDirection_data()
+{
+    QTest::addColumn<QString>("text");
+    // One letter a paragraph: L left to right, R right to left.
+    QTest::addColumn<QString>("directions");
+
+    const auto row = [](const char *name, const char *text, const char *directions) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromLatin1(directions);
+    };
+    row("English",
+        "1. Turn home videos into DVDs with animated menus and chapters. 2. Burn to "
+        "disc, or save an ISO image to burn later. 3. Preview your menus, then burn.",
+        "LLL");
+    row("Japanese",
+        "1. ホームビデオをメニュー付きのDVDにします。2. ディスクに書き込むか、"
+        "ISOイメージとして保存します。3. メニューを確認してから書き込みます。",
+        "LLL");
+    row("Chinese",
+        "1. 将家庭视频制作成带有动画菜单和章节的DVD光盘。2. 刻录到光盘，或保存为ISO映像以便"
+        "稍后刻录。3. 先预览菜单，然后刻录。",
+        "LLL");
+    row("Korean",
+        "1. 홈 비디오를 애니메이션 메뉴와 챕터가 있는 DVD로 만듭니다. 2. 디스크에 굽거나 "
+        "나중을 위해 ISO 이미지로 저장합니다. 3. 메뉴를 미리 본 다음 굽습니다.",
+        "LLL");
+    row("German",
+        "1. Verwandeln Sie Heimvideos in DVDs mit animierten Menüs und Kapiteln. 2. "
+        "Brennen Sie auf eine Disc oder sichern Sie ein ISO-Abbild. 3. Mit "
+        "Mehrkanal-Tonspurunterstützung.",
+        "LLL");
+    row("Russian",
+        "1. Превратите домашнее видео в DVD с меню и главами. 2. Запишите на диск "
+        "или сохраните образ ISO, чтобы записать его позже. 3. Просмотрите меню, затем "
+        "запишите.",
+        "LLL");
+    row("Arabic",
+        "1. حول مقاطع الفيديو المنزلية إلى أقراص DVD مع قوائم متحركة وفصول. 2. انسخ "
+        "إلى قرص، أو احفظ صورة ISO لنسخها فيما بعد. 3. عاين القوائم، ثم انسخ.",
+        "RRR");
+    row("Hebrew",
+        "1. הפכו סרטונים ביתיים לתקליטורי DVD עם תפריטים מונפשים ופרקים. 2. צרבו "
+        "לתקליטור, או שמרו קובץ ISO לצריבה מאוחר יותר. 3. הציגו את התפריטים, ואז צרבו.",
+        "RRR");
+    row("Thai",
+        "1. เปลี่ยนวิดีโอที่บ้านให้เป็นดีวีดีพร้อมเมนูและบทต่างๆ 2. "
+        "เขียนลงแผ่นดิสก์หรือบันทึกอิมเมจ ISO 3. ดูตัวอย่างเมนูก่อนแล้วจึงเขียน",
+        "LLL");
+    row("Hindi",
+        "1. घरेलू वीडियो को मेनू और अध्यायों वाली DVD में बदलें। 2. डिस्क पर बर्न करें, या "
+        "बाद के लिए ISO इमेज सहेजें। 3. पहले मेनू देखें, फिर बर्न करें।",
+        "LLL");
+    row("emoji",
+        "1. Turn home videos 🎬 into DVDs 📀 with animated menus ✨ and chapters. 2. "
+        "Burn to disc 🔥, or save an ISO image 💾 to burn later. 3. Preview 👀, then burn.",
+        "LLL");
+    row("Arabic item beginning with a Latin name",
+        "1. Lumen Studio يحول مقاطع الفيديو المنزلية إلى أقراص DVD مع قوائم متحركة. 2. انسخ إلى "
+        "قرص، أو احفظ صورة ISO لنسخها فيما بعد. 3. عاين القوائم، ثم انسخ.",
+        "LRR");
+    row("English item among Hebrew ones",
+        "1. צרבו לתקליטור, או שמרו קובץ ISO. 2. Preview your menus, then burn. 3. הציגו את "
+        "התפריטים, ואז צרבו.",
+        "RLR");
+    row("full-width numbering",
+        "１．ホームビデオをDVDにします。２．ディスクに書き込みます。"
+        "３．メニューを確認してから書き込みます。",
+        "LLL");
+}
+
+void tst_LabelText::descriptionFitsInItsDirection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, directions);
+
+    QLabel *label = m_window->label_des;
+    QString broken = text;
+    breakDescriptionLines(broken, label->font(), label->width());
+    label->setText(broken);
+
+    const QStringList lines = broken.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        QVERIFY2(!isDescriptionItemStart(line) || line.size() > 2 + line.mid(2).count(' '),
+                 qPrintable(QStringLiteral("a line holds only an item's number: ") + line));
+        QVERIFY2(line.isEmpty() || !closesALine(line.at(0)),
+                 qPrintable(QStringLiteral("a line begins with closing punctuation: ") + line));
+    }
+    QCOMPARE(broken.count(QStringLiteral("\n\n")), directions.size() - 1);
+
+    // What the label shows is the unclipped drawing, cut at its edges ...
+    const int margin = 200;
+    const QImage whole = unclipped(label, margin);
+    QCOMPARE(shown(label), whole.copy(QRect(QPoint(margin, margin), label->size())));
+    // ... where nothing is cut: all the ink lies inside the box.
+    const QRect box(QPoint(margin, margin), label->contentsRect().size());
+    const QRect ink = inkIn(whole);
+    QVERIFY2(box.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside the box")
+                                               .arg(ink.x() - margin)
+                                               .arg(ink.y() - margin)
+                                               .arg(ink.width())
+                                               .arg(ink.height())));
+
+    // Each paragraph's first line starts at the edge its direction starts from.
+    int paragraph = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty() || (i > 0 && !lines.at(i - 1).isEmpty()))
+            continue;
+        label->setText(lines.at(i));
+        const QRect first = inkIn(shown(label));
+        const QString where = QStringLiteral("paragraph %1: ink from %2 to %3")
+                                  .arg(paragraph + 1)
+                                  .arg(first.left())
+                                  .arg(first.right());
+        if (directions.at(paragraph) == QLatin1Char('R'))
+            QVERIFY2(first.right() >= box.width() - 6, qPrintable(where));
+        else
+            QVERIFY2(first.left() <= 5, qPrintable(where));
+        ++paragraph;
+    }
+    QCOMPARE(paragraph, directions.size());
+}
+
+void tst_LabelText::titleLinesUpWithDescription_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("rightToLeft");
+
+    QTest::newRow("English") << QStringLiteral("Author DVDs in minutes") << false;
+    QTest::newRow("Japanese") << QString::fromUtf8("数分でDVDを作成") << false;
+    QTest::newRow("Arabic") << QString::fromUtf8("أنشئ أقراص DVD في دقائق") << true;
+    QTest::newRow("Hebrew") << QString::fromUtf8("צרו תקליטורי DVD בדקות") << true;
+}
+
+// A right-to-left title ends where the description ends, as a left-to-right
+// one starts where the description starts.
+void tst_LabelText::titleLinesUpWithDescription()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, rightToLeft);
+
+    QLabel *label = m_window->label_title;
+    const QRect des = m_window->label_des->geometry();
+    label->setText(title);
+    const QImage image = shown(label);
+    const QRect ink = inkIn(image).translated(label->pos());
+    QVERIFY(!ink.isEmpty());
+    if (rightToLeft) {
+        QVERIFY2(ink.right() <= des.right() && ink.right() >= des.right() - 4,
+                 qPrintable(QString::number(ink.right())));
+    } else {
+        QVERIFY2(ink.left() >= des.left() && ink.left() <= des.left() + 3,
+                 qPrintable(QString::number(ink.left())));
+    }
+    QCOMPARE(image, unclipped(label, 0));
+}
+
+void tst_LabelText::suiteNameFollowsItsDirection_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rightToLeft");
+
+    QTest::newRow("English") << QStringLiteral("Lumen Studio") << false;
+    QTest::newRow("Arabic") << QString::fromUtf8("استوديو لومن") << true;
+    QTest::newRow("Hebrew") << QString::fromUtf8("סטודיו לומן") << true;
+}
+
+void tst_LabelText::suiteNameFollowsItsDirection()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, rightToLeft);
+
+    QLabel *label = m_window->label_productName;
+    label->setText(name);
+    const QRect ink = inkIn(shown(label));
+    QVERIFY(!ink.isEmpty());
+    if (rightToLeft)
+        QVERIFY2(ink.right() >= label->width() - 4, qPrintable(QString::number(ink.right())));
+    else
+        QVERIFY2(ink.left() <= 3, qPrintable(QString::number(ink.left())));
+}
+
+QTEST_MAIN(tst_LabelText)
+#include "tst_labeltext.moc"
