@@ -133,11 +133,13 @@ void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
         layout.endLayout();
     }
     // Marks above the first line's letters (Arabic hamza, Hebrew points) that
-    // would rise above the box move the text down just below its edge.
-    const int rise = layouts.empty() || layouts.front()->lineCount() == 0
-                         ? 0
-                         : fontMetrics.boundingRect(lines.first()).top() +
-                               qRound(layouts.front()->lineAt(0).ascent());
+    // would rise above the box move the text down just below its edge, a
+    // pixel further for the antialiasing of hinted glyphs (Qt 5).
+    const int above = layouts.empty() || layouts.front()->lineCount() == 0
+                          ? 0
+                          : fontMetrics.boundingRect(lines.first()).top() +
+                                qRound(layouts.front()->lineAt(0).ascent());
+    const int rise = above < 0 ? above - 1 : 0;
     qreal top = qMax(0, -rise);
     if (label->alignment() & Qt::AlignBottom)
         top = box.height() - height;
