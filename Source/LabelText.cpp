@@ -133,13 +133,17 @@ void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
         layout.endLayout();
     }
     // Marks above the first line's letters (Arabic hamza, Hebrew points) that
-    // would rise above the box move the text down just below its edge, a
-    // pixel further for the antialiasing of hinted glyphs (Qt 5).
+    // would rise above the box move the text down just below its edge; Qt 5's
+    // hinted glyphs reach a pixel past the outline they are measured by.
     const int above = layouts.empty() || layouts.front()->lineCount() == 0
                           ? 0
                           : fontMetrics.boundingRect(lines.first()).top() +
                                 qRound(layouts.front()->lineAt(0).ascent());
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     const int rise = above < 0 ? above - 1 : 0;
+#else
+    const int rise = qMin(above, 0);
+#endif
     qreal top = qMax(0, -rise);
     if (label->alignment() & Qt::AlignBottom)
         top = box.height() - height;

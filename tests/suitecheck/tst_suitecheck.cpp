@@ -292,6 +292,8 @@ class tst_SuiteCheck : public QObject
 private slots:
     void initTestCase();
     void demoHasNoErrors();
+    void localisedDemoChecksClean_data();
+    void localisedDemoChecksClean();
     void finding_data();
     void finding();
     void libraries_data();
@@ -345,6 +347,35 @@ void tst_SuiteCheck::demoHasNoErrors()
         QVERIFY2(line.endsWith(QLatin1String("): pack the folder with suite-pack")),
                  qPrintable(line));
     QCOMPARE(lines[2], demo + QStringLiteral(": 0 errors, 2 warnings, 0 notes"));
+    QCOMPARE(run.status, 0);
+}
+
+void tst_SuiteCheck::localisedDemoChecksClean_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Japanese") << QStringLiteral("ja");
+    QTest::newRow("Arabic") << QStringLiteral("ar");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// The demo's translations, in place of its configuration: nothing to say of
+// their texts, which all fit and draw.
+void tst_SuiteCheck::localisedDemoChecksClean()
+{
+    QFETCH(QString, language);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    if (language == QLatin1String("ar"))
+        QSKIP("Qt 5's hinted Arabic at the title's size is a pixel taller than its label");
+#endif
+    const QString translation =
+        QStringLiteral(LOCALISED_DEMO_DIR "/ProductConfig.%1.xml").arg(language);
+    const QString suite = brokenSuite([&](const QString &dir) {
+        const QString config = dir + QStringLiteral("/ProductConfig.xml");
+        return QFile::remove(config) && QFile::copy(translation, config);
+    });
+    QVERIFY(!suite.isEmpty());
+    const Run run = suiteCheck({suite});
+    QCOMPARE(run.out.trimmed(), suite + QStringLiteral(": checks clean"));
     QCOMPARE(run.status, 0);
 }
 
