@@ -113,22 +113,22 @@ void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
                             (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         layout.setTextOption(option);
         layout.beginLayout();
+        // Laid out once, unbounded; a right-to-left line is then moved to end
+        // at the box's right edge, or, too long for the box but not for the
+        // label, to start at the label's left edge.
+        const qreal unbounded = 1 << 20;
         QTextLine line = layout.createLine();
-        qreal lineWidth = 1 << 20;
+        line.setLineWidth(unbounded);
+        qreal x = 0;
         if (direction == Qt::RightToLeft) {
-            // Ends at the box's right edge; a line too long for the box but
-            // not for the label starts at the label's left edge instead.
-            const qreal natural = [&] {
-                line.setLineWidth(lineWidth);
-                return line.naturalTextWidth();
-            }();
-            lineWidth = natural <= own->m_nBoxWidth ? own->m_nBoxWidth
-                        : natural <= box.width()    ? natural
-                                                    : box.width();
+            const qreal natural = line.naturalTextWidth();
+            x = (natural <= own->m_nBoxWidth ? own->m_nBoxWidth
+                 : natural <= box.width()    ? natural
+                                             : box.width()) -
+                unbounded;
         }
-        line.setLineWidth(lineWidth);
         height = std::ceil(height + fontMetrics.leading());
-        line.setPosition(QPointF(0, height));
+        line.setPosition(QPointF(x, height));
         height += line.height();
         layout.endLayout();
     }

@@ -9,6 +9,8 @@ TARGETS_US = {
     "BM_FullRepaint": 1000.0,
     "BM_RenderToImage": None,
     "BM_HoverVideo": 1000.0,
+    "BM_HoverJapanese": 1000.0,
+    "BM_HoverArabic": 1000.0,
     "BM_InsertNLine_DVD": None,
     "BM_InsertNLine_Video": None,
     "BM_InitializeInfo": None,
