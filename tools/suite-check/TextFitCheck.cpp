@@ -41,6 +41,20 @@ QImage screenCanvas(int width, int height)
     return image;
 }
 
+// The rectangle that holds every inked pixel of canvas; faint edge pixels of
+// smoothing count, so that they are not missed when cut off.
+QRect inkIn(const QImage &canvas)
+{
+    QRect found;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(line[x]) >= 96)
+                found |= QRect(x, y, 1, 1);
+    }
+    return found;
+}
+
 // Where the text's ink falls, relative to the top-left corner of box, when
 // drawn as a label or button draws it into box (flags as theirs) but not
 // clipped. Null when nothing is drawn.
@@ -57,15 +71,7 @@ QRect ink(const QFont &font, int flags, const QString &text, const QSize &box)
     painter.setPen(Qt::black);
     painter.drawText(QRect(at, box), flags | Qt::TextDontClip, text);
     painter.end();
-    QRect found;
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x)
-            // Faint edge pixels of smoothing are not missed when cut off.
-            if (qAlpha(line[x]) >= 96)
-                found |= QRect(x, y, 1, 1);
-    }
-    return found.translated(-at);
+    return inkIn(canvas).translated(-at);
 }
 
 // Where a label's text leaves ink, relative to its contents' top-left corner,
@@ -82,14 +88,7 @@ QRect labelInk(const QLabel *label)
     QPainter painter(&canvas);
     LabelText::draw(painter, label, at - label->contentsRect().topLeft());
     painter.end();
-    QRect found;
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x)
-            if (qAlpha(line[x]) >= 96)
-                found |= QRect(x, y, 1, 1);
-    }
-    return found.translated(-at);
+    return inkIn(canvas).translated(-at);
 }
 
 // The characters of text that no installed font draws: Qt falls back through
