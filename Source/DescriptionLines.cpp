@@ -15,9 +15,24 @@ bool isItemDot(QChar c)
     return c == QLatin1Char('.') || c == kFullWidthDot;
 }
 
+// Whether Unicode allows a line break inside str's part from nFrom to nTo,
+// at neither end.
+bool allowsBreakWithin(const QString &str, int nFrom, int nTo)
+{
+    const QString part = str.mid(nFrom, nTo - nFrom);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, part);
+    for (qsizetype k = finder.toNextBoundary(); k > 0 && k < part.size();
+         k = finder.toNextBoundary()) {
+        if (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
+            return true;
+    }
+    return false;
+}
+
 // The classic rule: characters measured one by one, breaks before a space or
 // ".", and an item's digit left unmeasured. Returns false when it had to break
-// a line inside a word, where the shaped rule finds a better place.
+// a line inside a word where Unicode allows a better place, which the shaped
+// rule finds; a word with no such place is cut as the classic rule cuts it.
 bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
 {
     const auto charAt = [&str](int pos) { return pos < str.size() ? str.at(pos) : QChar(); };
@@ -54,8 +69,8 @@ bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
             // character, never between the two halves of a surrogate pair.
             if (str.at(i).isLowSurrogate() && str.at(i - 1).isHighSurrogate())
                 --i;
+            bBrokeInsideWord = bBrokeInsideWord || allowsBreakWithin(str, nRunStart, i);
             str.insert(i, QLatin1Char('\n'));
-            bBrokeInsideWord = true;
             nCurrentWidth = 0;
             i = i + 1;
         } else {
@@ -150,8 +165,8 @@ void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fon
     // classic rule breaks; a break after a space goes before it instead.
     std::vector<bool> unicode(n + 1, false);
     QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, line);
-    for (qsizetype p = opportunities.toNextBoundary(); p > 0 && p < n;
-         p = opportunities.toNextBoundary())
+    for (int p = int(opportunities.toNextBoundary()); p > 0 && p < n;
+         p = int(opportunities.toNextBoundary()))
         unicode[p] = line.at(p - 1) != QLatin1Char(' ');
     std::vector<int> candidates;
     for (int p = nGuard + 1; p < n; ++p) {

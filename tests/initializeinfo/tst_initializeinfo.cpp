@@ -371,7 +371,13 @@ void tst_InitializeInfo::longDescriptionsFitLabel()
 // least 3 pixels wide; empty if none do.
 static QString lettersOfWidth(const QFontMetrics &metrics, int width)
 {
-    const QString letters = QStringLiteral("abcdefghkmnopqrsuvwxyzABCDEFGHKMNOPQRSUVWXYZ");
+    // Letters whose width, rounded, is no less than they take in a run: the
+    // line then also fits as drawn.
+    QString letters;
+    for (const QChar c : QStringLiteral("abcdeghkmnopqrsuvwxyzABCDEGHKMNOPQRSUXZ")) {
+        if (metrics.horizontalAdvance(QString(40, c)) <= 40 * metrics.horizontalAdvance(c))
+            letters += c;
+    }
     QVector<int> from(width + 1, -1); // the letter that reaches each sum first
     from[0] = 0;
     for (int sum = 1; sum <= width; ++sum) {
