@@ -1,18 +1,24 @@
 #include "DeferredStyleIcon.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QStyleOption>
 
 DeferredStyleIcon::DeferredStyleIcon(const QStyle *pStyle, QStyle::StandardPixmap standardPixmap,
                                      const QWidget *pWidget)
     : m_pStyle(const_cast<QStyle *>(pStyle)), m_standardPixmap(standardPixmap),
-      m_pWidget(const_cast<QWidget *>(pWidget))
+      m_pWidget(const_cast<QWidget *>(pWidget)), m_direction(QGuiApplication::layoutDirection())
 {
 }
 
 const QIcon &DeferredStyleIcon::icon()
 {
     if (!m_bFetched && m_pStyle) {
-        m_icon = m_pStyle->standardIcon(m_standardPixmap, nullptr, m_pWidget.data());
+        // In the direction the application had when the icon was asked for,
+        // which is what the style would have looked at then.
+        QStyleOption option;
+        option.direction = m_direction;
+        m_icon = m_pStyle->standardIcon(m_standardPixmap, &option, m_pWidget.data());
         m_bFetched = true;
     }
     return m_icon;

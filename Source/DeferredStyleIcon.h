@@ -37,6 +37,7 @@ private:
     QPointer<QStyle> m_pStyle;
     QStyle::StandardPixmap m_standardPixmap;
     QPointer<QWidget> m_pWidget;
+    Qt::LayoutDirection m_direction;
     QIcon m_icon;
     bool m_bFetched = false;
 };
