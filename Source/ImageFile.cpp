@@ -29,12 +29,19 @@ bool isOpaque(const QImage &image)
     return true;
 }
 
-QImage readImage(const QByteArray &bytes)
+QImage readImage(const QByteArray &bytes, bool bPng)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // A PNG goes straight to Qt's own decoder, which its contents would pick
+    // anyway: guessing the format first loads every image format plugin (and
+    // libjpeg and the rest) to ask each of them.
+    if (bPng) {
+        reader.setFormat(QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+    }
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > ImageFile::kMaxPixels)
         return QImage();
@@ -80,10 +87,10 @@ QImage ImageFile::decodeBytes(const QByteArray &bytes)
     if (png.hasRgb16Key()) {
         // Without its tRNS chunk Qt decodes such a picture fully; the
         // transparent colour is applied afterwards.
-        image = readImage(png.withoutTransparency());
+        image = readImage(png.withoutTransparency(), true);
         applyKey(image, png.rgb16Key());
     } else {
-        image = readImage(bytes);
+        image = readImage(bytes, png.isPng());
     }
     if (image.format() == QImage::Format_ARGB32) {
         // Painting blends premultiplied pixels: converting once here, exactly

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "AppPath.h"
+#include "LauncherStyle.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "Opener.h"
@@ -43,6 +44,7 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 #endif
     QApplication a(argc, argv);
+    QApplication::setStyle(new LauncherStyle);
     MainWindow *mainwindow = new MainWindow(nullptr);
     mainwindow->show();
     if (pShown)

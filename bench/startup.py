@@ -45,12 +45,16 @@ def main():
     ap.add_argument("--platform", required=True, help="QT_QPA_PLATFORM value")
     ap.add_argument("--runs", type=int, default=21)
     ap.add_argument("--warmup", type=int, default=3)
-    ap.add_argument("--max-ratio", type=float, required=True)
+    ap.add_argument("--max-ratio", type=float, required=True,
+                    help="most the wall time may be of the bare window's")
+    ap.add_argument("--max-cpu-ratio", type=float,
+                    help="most the CPU time may be of the bare window's (default: --max-ratio)")
     ap.add_argument("--max-extra-mib", type=float, default=6.0)
     ap.add_argument("--title", help="how the figures are headed (default: the platform)")
     ap.add_argument("--names", nargs=2, default=["launcher", "bare"],
                     help="what the two programs are called in the table")
     args = ap.parse_args()
+    max_cpu = args.max_cpu_ratio if args.max_cpu_ratio is not None else args.max_ratio
 
     env = dict(os.environ, QT_QPA_PLATFORM=args.platform)
     programs = {"launcher": os.path.abspath(args.launcher), "bare": os.path.abspath(args.bare)}
@@ -92,11 +96,11 @@ def main():
     print(f"  {'wall ms':<20}{med(wall_l) * 1e3:>12.1f}{med(wall_b) * 1e3:>12.1f}"
           f"{wall_ratio:>{width}.3f}   <= {args.max_ratio:.2f}  {verdict(wall_ratio <= args.max_ratio)}")
     print(f"  {'CPU ms (user+sys)':<20}{med(cpu_l) * 1e3:>12.1f}{med(cpu_b) * 1e3:>12.1f}"
-          f"{cpu_ratio:>{width}.3f}   <= {args.max_ratio:.2f}  {verdict(cpu_ratio <= args.max_ratio)}")
+          f"{cpu_ratio:>{width}.3f}   <= {max_cpu:.2f}  {verdict(cpu_ratio <= max_cpu)}")
     print(f"  {'peak RSS MiB':<20}{med(rss_l) / 1024:>12.1f}{med(rss_b) / 1024:>12.1f}"
           f"{rss_extra:>+{width - 4}.1f} MiB   <= +{args.max_extra_mib:.0f} MiB  "
           f"{verdict(rss_extra <= args.max_extra_mib)}")
-    missed = wall_ratio > args.max_ratio or cpu_ratio > args.max_ratio or \
+    missed = wall_ratio > args.max_ratio or cpu_ratio > max_cpu or \
         rss_extra > args.max_extra_mib
     return 1 if missed else 0
 

@@ -368,7 +368,7 @@ void tst_SuiteCheck::localisedDemoChecksClean()
         QSKIP("Qt 5's hinted Arabic at the title's size is a pixel taller than its label");
 #endif
     const QString translation =
-        QStringLiteral(LOCALISED_DEMO_DIR "/ProductConfig.%1.xml").arg(language);
+        QStringLiteral(DEMO_SOURCE_DIR "/localised/ProductConfig.%1.xml").arg(language);
     const QString suite = brokenSuite([&](const QString &dir) {
         const QString config = dir + QStringLiteral("/ProductConfig.xml");
         return QFile::remove(config) && QFile::copy(translation, config);
