@@ -1,11 +1,17 @@
 #ifndef LABELTEXT_H
 #define LABELTEXT_H
 
+#include <QFont>
 #include <QObject>
 #include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QPainter;
+class QTextLayout;
 
 // A label's plain text drawn paragraph by paragraph, each paragraph (lines up
 // to an empty line) in the direction of its own text, from its first strong
@@ -30,9 +36,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Laid
+    {
+        QString text;
+        QFont font;
+        int nWidth = 0;
+        std::vector<std::unique_ptr<QTextLayout>> layouts;
+        qreal height = 0;
+        int rise = 0;
+    };
+
     LabelText(QLabel *label, int nBoxWidth);
+    ~LabelText() override;
+
+    const Laid &laidOut(const QFont &font, const QString &text, int nWidth) const;
 
     int m_nBoxWidth;
+    mutable std::vector<std::unique_ptr<Laid>> m_laid;
 };
 
 #endif // LABELTEXT_H
