@@ -180,11 +180,16 @@ void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fon
         const auto from = std::upper_bound(candidates.begin(), candidates.end(), s);
         int p = lastFitting(fontMetrics, line, s, std::vector<int>(from, candidates.end()), w);
         if (p < 0) {
-            // A word wider than the line: broken between two characters.
+            // A word wider than the line: broken between two characters,
+            // as they are clustered in the line that starts at s, which is
+            // how it is drawn (a cluster can differ in the whole paragraph).
             std::vector<int> inside;
-            for (int q = std::max(s, nGuard) + 1; q < n; ++q)
-                if (grapheme[q])
-                    inside.push_back(q);
+            QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, line.mid(s));
+            for (qsizetype q = rest.toNextBoundary(); q > 0; q = rest.toNextBoundary()) {
+                const int at = s + int(q);
+                if (at > nGuard && at < n)
+                    inside.push_back(at);
+            }
             p = lastFitting(fontMetrics, line, s, inside, w);
             // Not even one character fits: it stands alone on its line.
             if (p < 0)
