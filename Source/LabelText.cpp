@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -11,14 +12,28 @@
 #include <QTextLayout>
 
 #include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Whether text holds letters of a script other than Latin: Qt shapes such text
-// through fallback fonts, which is worth doing once, not at every paint.
+bool isPlainText(const QLabel *label, const QString &text)
+{
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+}
+
+// Only plain text holding right-to-left letters needs more than the label does.
+bool drawsItself(const QLabel *label)
+{
+    const QString text = label->text();
+    return isPlainText(label, text) && hasRightToLeftText(text);
+}
+
+// Whether text holds letters of a script other than Latin, which Qt shapes
+// through fallback fonts and blends glyph by glyph at every paint.
 bool hasOtherScript(const QString &text)
 {
     for (int i = 0; i < text.size(); ++i) {
@@ -40,16 +55,12 @@ bool hasOtherScript(const QString &text)
     return false;
 }
 
-// Plain text holding right-to-left letters needs more than the label does;
-// text in other scripts is kept laid out between paints. Latin text is left
-// to the label.
-bool drawsItself(const QLabel *label)
+// Text that costs a product's hover more than a millisecond to draw is kept
+// drawn; Latin text stays the label's own, drawn as it always was.
+bool keepsDrawn(const QLabel *label)
 {
     const QString text = label->text();
-    if (label->textFormat() == Qt::RichText ||
-        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
-        return false;
-    return hasRightToLeftText(text) || hasOtherScript(text);
+    return isPlainText(label, text) && (hasRightToLeftText(text) || hasOtherScript(text));
 }
 
 // The direction of the paragraph that starts at line nFirst: that of its first
@@ -88,21 +99,66 @@ LabelText::LabelText(QLabel *label, int nBoxWidth) : QObject(label), m_nBoxWidth
 {
 }
 
-LabelText::~LabelText() = default;
-
 void LabelText::install(QLabel *label, int nBoxWidth)
 {
     label->installEventFilter(new LabelText(label, nBoxWidth));
 }
 
+LabelText::~LabelText() = default;
+
 bool LabelText::eventFilter(QObject *watched, QEvent *event)
 {
     auto *label = qobject_cast<QLabel *>(watched);
-    if (!label || event->type() != QEvent::Paint || !drawsItself(label))
+    if (!label || event->type() != QEvent::Paint || !keepsDrawn(label))
         return false;
     QPainter painter(label);
-    draw(painter, label, QPoint(0, 0));
+    // Kept at the device's density, a whole number of pixels a pixel; a
+    // painter that would resample the drawing draws afresh.
+    const QTransform transform = painter.deviceTransform();
+    const auto whole = [](qreal value) { return value == std::floor(value); };
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() ||
+        transform.m11() < 1 || !whole(transform.m11()) || !whole(transform.dx()) ||
+        !whole(transform.dy()))
+        draw(painter, label, QPoint(0, 0));
+    else
+        painter.drawImage(QPointF(0, 0), drawn(label, transform.m11()));
     return true;
+}
+
+// The label's text drawn on a transparent picture of the label, kept for the
+// last two texts: hovering back onto a product blends one picture instead of
+// shaping its text and blending each glyph again.
+const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
+{
+    Drawn key;
+    key.text = label->text();
+    key.font = label->font();
+    key.brush = textBrush(label);
+    key.alignment = label->alignment();
+    key.contents = label->contentsRect();
+    key.size = label->size();
+    key.ratio = ratio;
+    const auto same = [&key](const Drawn &kept) {
+        return kept.text == key.text && kept.font == key.font && kept.brush == key.brush &&
+               kept.alignment == key.alignment && kept.contents == key.contents &&
+               kept.size == key.size && kept.ratio == key.ratio;
+    };
+    auto it = std::find_if(m_drawn.begin(), m_drawn.end(), same);
+    if (it == m_drawn.end()) {
+        const std::size_t kKept = 2;
+        if (m_drawn.size() == kKept)
+            m_drawn.pop_back();
+        key.image = QImage(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
+        key.image.setDevicePixelRatio(ratio);
+        key.image.fill(Qt::transparent);
+        QPainter painter(&key.image);
+        draw(painter, label, QPoint(0, 0));
+        painter.end();
+        m_drawn.insert(m_drawn.begin(), std::move(key));
+    } else if (it != m_drawn.begin()) {
+        std::rotate(m_drawn.begin(), it, it + 1);
+    }
+    return m_drawn.front().image;
 }
 
 void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
@@ -123,44 +179,17 @@ void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
         return;
     }
 
-    const Laid &laid = own->laidOut(label->font(), text, box.width());
-    const int rise = laid.rise;
-    const qreal height = laid.height;
-    qreal top = qMax(0, -rise);
-    if (label->alignment() & Qt::AlignBottom)
-        top = box.height() - height;
-    else if (label->alignment() & Qt::AlignVCenter)
-        top = qMax(top, (box.height() - height) / 2);
-    for (const auto &layout : laid.layouts)
-        layout->draw(&painter, QPointF(box.x(), box.y() + top));
-    painter.restore();
-}
-
-// The text laid out line by line, as the label lays out its lines, each in its
-// paragraph's direction. The last two texts are kept: hovering back onto a
-// product shows its texts again without shaping them again.
-const LabelText::Laid &LabelText::laidOut(const QFont &font, const QString &text, int nWidth) const
-{
-    for (auto it = m_laid.begin(); it != m_laid.end(); ++it) {
-        if ((*it)->text == text && (*it)->nWidth == nWidth && (*it)->font == font) {
-            if (it != m_laid.begin())
-                std::rotate(m_laid.begin(), it, it + 1);
-            return *m_laid.front();
-        }
-    }
-    std::unique_ptr<Laid> laid(new Laid);
-    laid->text = text;
-    laid->font = font;
-    laid->nWidth = nWidth;
-    const QFontMetrics fontMetrics(font);
+    // Line by line, as the label lays out its lines, each in its paragraph's direction.
+    const QFontMetrics fontMetrics(label->font());
     const QStringList lines = text.split(QLatin1Char('\n'));
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
     qreal height = 0;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     for (int i = 0; i < lines.size(); ++i) {
         if (i == 0 || lines.at(i - 1).isEmpty())
             direction = paragraphDirection(lines, i);
-        laid->layouts.emplace_back(new QTextLayout(lines.at(i), font));
-        QTextLayout &layout = *laid->layouts.back();
+        layouts.emplace_back(new QTextLayout(lines.at(i), label->font()));
+        QTextLayout &layout = *layouts.back();
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setTextDirection(direction);
@@ -177,9 +206,9 @@ const LabelText::Laid &LabelText::laidOut(const QFont &font, const QString &text
         qreal x = 0;
         if (direction == Qt::RightToLeft) {
             const qreal natural = line.naturalTextWidth();
-            x = (natural <= m_nBoxWidth ? m_nBoxWidth
-                 : natural <= nWidth    ? natural
-                                        : nWidth) -
+            x = (natural <= own->m_nBoxWidth ? own->m_nBoxWidth
+                 : natural <= box.width()    ? natural
+                                             : box.width()) -
                 unbounded;
         }
         height = std::ceil(height + fontMetrics.leading());
@@ -187,22 +216,24 @@ const LabelText::Laid &LabelText::laidOut(const QFont &font, const QString &text
         height += line.height();
         layout.endLayout();
     }
-    laid->height = height;
     // Marks above the first line's letters (Arabic hamza, Hebrew points) that
     // would rise above the box move the text down just below its edge; Qt 5's
     // hinted glyphs reach a pixel past the outline they are measured by.
-    const int above = laid->layouts.empty() || laid->layouts.front()->lineCount() == 0
+    const int above = layouts.empty() || layouts.front()->lineCount() == 0
                           ? 0
                           : fontMetrics.boundingRect(lines.first()).top() +
-                                qRound(laid->layouts.front()->lineAt(0).ascent());
+                                qRound(layouts.front()->lineAt(0).ascent());
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    laid->rise = above < 0 ? above - 1 : 0;
+    const int rise = above < 0 ? above - 1 : 0;
 #else
-    laid->rise = qMin(above, 0);
+    const int rise = qMin(above, 0);
 #endif
-    const std::size_t kKept = 2;
-    if (m_laid.size() == kKept)
-        m_laid.pop_back();
-    m_laid.emplace(m_laid.begin(), std::move(laid));
-    return *m_laid.front();
+    qreal top = qMax(0, -rise);
+    if (label->alignment() & Qt::AlignBottom)
+        top = box.height() - height;
+    else if (label->alignment() & Qt::AlignVCenter)
+        top = qMax(top, (box.height() - height) / 2);
+    for (const auto &layout : layouts)
+        layout->draw(&painter, QPointF(box.x(), box.y() + top));
+    painter.restore();
 }

@@ -1,24 +1,27 @@
 #ifndef LABELTEXT_H
 #define LABELTEXT_H
 
+#include <QBrush>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
-#include <memory>
 #include <vector>
 
 class QLabel;
 class QPainter;
-class QTextLayout;
 
 // A label's plain text drawn paragraph by paragraph, each paragraph (lines up
 // to an empty line) in the direction of its own text, from its first strong
 // letter after an item's number. Right-to-left paragraphs line up with the
 // right edge of a box that may be narrower than the label, so that a title
 // ends where the description below it ends. A label whose text holds nothing
-// written right to left is left to draw itself, as it always has.
+// written right to left is laid out as the label lays it out; unless it is all
+// Latin, it is drawn once and the drawing kept for the paints that follow.
 class LabelText : public QObject
 {
     Q_OBJECT
@@ -36,23 +39,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Laid
+    struct Drawn
     {
         QString text;
         QFont font;
-        int nWidth = 0;
-        std::vector<std::unique_ptr<QTextLayout>> layouts;
-        qreal height = 0;
-        int rise = 0;
+        QBrush brush;
+        Qt::Alignment alignment;
+        QRect contents;
+        QSize size;
+        qreal ratio = 1;
+        QImage image;
     };
 
     LabelText(QLabel *label, int nBoxWidth);
     ~LabelText() override;
 
-    const Laid &laidOut(const QFont &font, const QString &text, int nWidth) const;
+    const QImage &drawn(const QLabel *label, qreal ratio);
 
     int m_nBoxWidth;
-    mutable std::vector<std::unique_ptr<Laid>> m_laid;
+    std::vector<Drawn> m_drawn;
 };
 
 #endif // LABELTEXT_H
