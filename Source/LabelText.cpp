@@ -4,11 +4,14 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 #include <cmath>
 #include <memory>
@@ -16,14 +19,48 @@
 
 namespace {
 
+bool isPlainText(const QLabel *label, const QString &text)
+{
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+}
+
 // Only plain text holding right-to-left letters needs more than the label does.
 bool drawsItself(const QLabel *label)
 {
     const QString text = label->text();
-    if (label->textFormat() == Qt::RichText ||
-        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
-        return false;
-    return hasRightToLeftText(text);
+    return isPlainText(label, text) && hasRightToLeftText(text);
+}
+
+// Whether text holds letters of a script other than Latin, which Qt shapes
+// through fallback fonts and blends glyph by glyph at every paint.
+bool hasOtherScript(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        uint c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::script(c)) {
+        case QChar::Script_Latin:
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Unknown:
+            break;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+// Text that costs a product's hover more than a millisecond to draw is kept
+// drawn; Latin text stays the label's own, drawn as it always was.
+bool keepsDrawn(const QLabel *label)
+{
+    const QString text = label->text();
+    return isPlainText(label, text) && (hasRightToLeftText(text) || hasOtherScript(text));
 }
 
 // The direction of the paragraph that starts at line nFirst: that of its first
@@ -67,14 +104,61 @@ void LabelText::install(QLabel *label, int nBoxWidth)
     label->installEventFilter(new LabelText(label, nBoxWidth));
 }
 
+LabelText::~LabelText() = default;
+
 bool LabelText::eventFilter(QObject *watched, QEvent *event)
 {
     auto *label = qobject_cast<QLabel *>(watched);
-    if (!label || event->type() != QEvent::Paint || !drawsItself(label))
+    if (!label || event->type() != QEvent::Paint || !keepsDrawn(label))
         return false;
     QPainter painter(label);
-    draw(painter, label, QPoint(0, 0));
+    // Kept at the device's density, a whole number of pixels a pixel; a
+    // painter that would resample the drawing draws afresh.
+    const QTransform transform = painter.deviceTransform();
+    const auto whole = [](qreal value) { return value == std::floor(value); };
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() ||
+        transform.m11() < 1 || !whole(transform.m11()) || !whole(transform.dx()) ||
+        !whole(transform.dy()))
+        draw(painter, label, QPoint(0, 0));
+    else
+        painter.drawImage(QPointF(0, 0), drawn(label, transform.m11()));
     return true;
+}
+
+// The label's text drawn on a transparent picture of the label, kept for the
+// last two texts: hovering back onto a product blends one picture instead of
+// shaping its text and blending each glyph again.
+const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
+{
+    Drawn key;
+    key.text = label->text();
+    key.font = label->font();
+    key.brush = textBrush(label);
+    key.alignment = label->alignment();
+    key.contents = label->contentsRect();
+    key.size = label->size();
+    key.ratio = ratio;
+    const auto same = [&key](const Drawn &kept) {
+        return kept.text == key.text && kept.font == key.font && kept.brush == key.brush &&
+               kept.alignment == key.alignment && kept.contents == key.contents &&
+               kept.size == key.size && kept.ratio == key.ratio;
+    };
+    auto it = std::find_if(m_drawn.begin(), m_drawn.end(), same);
+    if (it == m_drawn.end()) {
+        const std::size_t kKept = 2;
+        if (m_drawn.size() == kKept)
+            m_drawn.pop_back();
+        key.image = QImage(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
+        key.image.setDevicePixelRatio(ratio);
+        key.image.fill(Qt::transparent);
+        QPainter painter(&key.image);
+        draw(painter, label, QPoint(0, 0));
+        painter.end();
+        m_drawn.insert(m_drawn.begin(), std::move(key));
+    } else if (it != m_drawn.begin()) {
+        std::rotate(m_drawn.begin(), it, it + 1);
+    }
+    return m_drawn.front().image;
 }
 
 void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)

@@ -1,8 +1,16 @@
 #ifndef LABELTEXT_H
 #define LABELTEXT_H
 
+#include <QBrush>
+#include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <vector>
 
 class QLabel;
 class QPainter;
@@ -12,7 +20,8 @@ class QPainter;
 // letter after an item's number. Right-to-left paragraphs line up with the
 // right edge of a box that may be narrower than the label, so that a title
 // ends where the description below it ends. A label whose text holds nothing
-// written right to left is left to draw itself, as it always has.
+// written right to left is laid out as the label lays it out; unless it is all
+// Latin, it is drawn once and the drawing kept for the paints that follow.
 class LabelText : public QObject
 {
     Q_OBJECT
@@ -30,9 +39,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Drawn
+    {
+        QString text;
+        QFont font;
+        QBrush brush;
+        Qt::Alignment alignment;
+        QRect contents;
+        QSize size;
+        qreal ratio = 1;
+        QImage image;
+    };
+
     LabelText(QLabel *label, int nBoxWidth);
+    ~LabelText() override;
+
+    const QImage &drawn(const QLabel *label, qreal ratio);
 
     int m_nBoxWidth;
+    std::vector<Drawn> m_drawn;
 };
 
 #endif // LABELTEXT_H

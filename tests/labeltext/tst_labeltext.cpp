@@ -26,6 +26,9 @@ private slots:
     void titleLinesUpWithDescription();
     void suiteNameFollowsItsDirection_data();
     void suiteNameFollowsItsDirection();
+    void leftToRightDrawsAsTheLabelDoes_data();
+    void leftToRightDrawsAsTheLabelDoes();
+    void keptDrawingFollowsTheLabel();
 
 private:
     QTemporaryDir m_dir;
@@ -36,9 +39,10 @@ namespace {
 
 const int kInk = 96;
 
-QImage canvas(const QSize &size)
+QImage canvas(const QSize &size, qreal ratio = 1)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
     const QScreen *screen = QGuiApplication::primaryScreen();
     image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
@@ -48,9 +52,9 @@ QImage canvas(const QSize &size)
 }
 
 // What the label shows: its own paint, as the window paints it.
-QImage shown(QLabel *label)
+QImage shown(QLabel *label, qreal ratio = 1)
 {
-    QImage image = canvas(label->size());
+    QImage image = canvas(label->size(), ratio);
     label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
@@ -68,9 +72,9 @@ int coverageDifference(const QImage &a, const QImage &b)
 }
 
 // The label's text drawn unclipped, its corner at margin in a larger canvas.
-QImage unclipped(QLabel *label, int margin)
+QImage unclipped(QLabel *label, int margin, qreal ratio = 1)
 {
-    QImage image = canvas(label->size() + QSize(2 * margin, 2 * margin));
+    QImage image = canvas(label->size() + QSize(2 * margin, 2 * margin), ratio);
     QPainter painter(&image);
     LabelText::draw(painter, label, QPoint(margin, margin));
     return image;
@@ -284,6 +288,71 @@ void tst_LabelText::suiteNameFollowsItsDirection()
         QVERIFY2(ink.right() >= label->width() - 4, qPrintable(QString::number(ink.right())));
     else
         QVERIFY2(ink.left() <= 3, qPrintable(QString::number(ink.left())));
+}
+
+void tst_LabelText::leftToRightDrawsAsTheLabelDoes_data()
+{
+    QTest::addColumn<bool>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Japanese title") << true << QString::fromUtf8("数分でDVDを作成");
+    QTest::newRow("Chinese title") << true << QString::fromUtf8("几分钟内制作DVD");
+    QTest::newRow("Japanese description")
+        << false
+        << QString::fromUtf8("1. ホームビデオをメニュー付きのDVDにします。\n\n2. "
+                             "ディスクに書き込むか、\nISOイメージとして保存します。");
+    QTest::newRow("Russian description")
+        << false << QString::fromUtf8("1. Превратите домашнее видео в DVD\n с меню и главами.");
+}
+
+// Text in other scripts that the labels keep laid out and drawn lands where
+// a plain label of the same size and font puts it.
+void tst_LabelText::leftToRightDrawsAsTheLabelDoes()
+{
+    QFETCH(bool, title);
+    QFETCH(QString, text);
+
+    QLabel *label = title ? m_window->label_title : m_window->label_des;
+    label->setText(text);
+    QLabel plain;
+    plain.setFont(label->font());
+    plain.setAlignment(label->alignment());
+    plain.setContentsMargins(label->contentsMargins());
+    plain.setPalette(label->palette());
+    plain.resize(label->size());
+    plain.setText(text);
+    const QImage expected = shown(&plain);
+    QVERIFY(!inkIn(expected).isEmpty());
+    QVERIFY(coverageDifference(shown(label), expected) <= 8);
+}
+
+// The kept drawing is the label's current text in its current colour and at
+// the paint device's density, whatever was shown before.
+void tst_LabelText::keptDrawingFollowsTheLabel()
+{
+    QLabel *label = m_window->label_title;
+    const QString japanese = QString::fromUtf8("数分でDVDを作成");
+    const QString arabic = QString::fromUtf8("أنشئ أقراص DVD في دقائق");
+    label->setText(japanese);
+    const QImage first = shown(label);
+    QCOMPARE(first, unclipped(label, 0));
+    label->setText(arabic);
+    QCOMPARE(shown(label), unclipped(label, 0));
+    label->setText(japanese);
+    QCOMPARE(shown(label), first);
+
+    QCOMPARE(shown(label, 2), unclipped(label, 0, 2));
+    QCOMPARE(shown(label), first);
+
+    QPalette palette = label->palette();
+    palette.setColor(label->foregroundRole(), QColor(200, 30, 30));
+    const QPalette before = label->palette();
+    label->setPalette(palette);
+    const QImage red = shown(label);
+    QCOMPARE(red, unclipped(label, 0));
+    QVERIFY(red != first);
+    label->setPalette(before);
+    QCOMPARE(shown(label), first);
 }
 
 QTEST_MAIN(tst_LabelText)
