@@ -150,6 +150,10 @@ const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
             m_drawn.pop_back();
         key.image = QImage(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
         key.image.setDevicePixelRatio(ratio);
+        // The label's resolution, which its font's pixel size follows: Qt 5
+        // gives a new image 72 dpi.
+        key.image.setDotsPerMeterX(qRound(label->logicalDpiX() / 0.0254));
+        key.image.setDotsPerMeterY(qRound(label->logicalDpiY() / 0.0254));
         key.image.fill(Qt::transparent);
         QPainter painter(&key.image);
         draw(painter, label, QPoint(0, 0));
