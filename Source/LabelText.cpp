@@ -138,10 +138,11 @@ const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
     key.contents = label->contentsRect();
     key.size = label->size();
     key.ratio = ratio;
+    key.dpi = QPoint(label->logicalDpiX(), label->logicalDpiY());
     const auto same = [&key](const Drawn &kept) {
         return kept.text == key.text && kept.font == key.font && kept.brush == key.brush &&
                kept.alignment == key.alignment && kept.contents == key.contents &&
-               kept.size == key.size && kept.ratio == key.ratio;
+               kept.size == key.size && kept.ratio == key.ratio && kept.dpi == key.dpi;
     };
     auto it = std::find_if(m_drawn.begin(), m_drawn.end(), same);
     if (it == m_drawn.end()) {
@@ -152,8 +153,8 @@ const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
         key.image.setDevicePixelRatio(ratio);
         // The label's resolution, which its font's pixel size follows: Qt 5
         // gives a new image 72 dpi.
-        key.image.setDotsPerMeterX(qRound(label->logicalDpiX() / 0.0254));
-        key.image.setDotsPerMeterY(qRound(label->logicalDpiY() / 0.0254));
+        key.image.setDotsPerMeterX(qRound(key.dpi.x() / 0.0254));
+        key.image.setDotsPerMeterY(qRound(key.dpi.y() / 0.0254));
         key.image.fill(Qt::transparent);
         QPainter painter(&key.image);
         draw(painter, label, QPoint(0, 0));

@@ -48,6 +48,7 @@ private:
         QRect contents;
         QSize size;
         qreal ratio = 1;
+        QPoint dpi;
         QImage image;
     };
 
