@@ -26,9 +26,8 @@ bool isPlainText(const QLabel *label, const QString &text)
 }
 
 // Only plain text holding right-to-left letters needs more than the label does.
-bool drawsItself(const QLabel *label)
+bool drawsItself(const QLabel *label, const QString &text)
 {
-    const QString text = label->text();
     return isPlainText(label, text) && hasRightToLeftText(text);
 }
 
@@ -57,9 +56,8 @@ bool hasOtherScript(const QString &text)
 
 // Text that costs a product's hover more than a millisecond to draw is kept
 // drawn; Latin text stays the label's own, drawn as it always was.
-bool keepsDrawn(const QLabel *label)
+bool keepsDrawn(const QLabel *label, const QString &text)
 {
-    const QString text = label->text();
     return isPlainText(label, text) && (hasRightToLeftText(text) || hasOtherScript(text));
 }
 
@@ -109,7 +107,7 @@ LabelText::~LabelText() = default;
 bool LabelText::eventFilter(QObject *watched, QEvent *event)
 {
     auto *label = qobject_cast<QLabel *>(watched);
-    if (!label || event->type() != QEvent::Paint || !keepsDrawn(label))
+    if (!label || event->type() != QEvent::Paint || !keepsDrawn(label, label->text()))
         return false;
     QPainter painter(label);
     // Kept at the device's density, a whole number of pixels a pixel; a
@@ -117,21 +115,33 @@ bool LabelText::eventFilter(QObject *watched, QEvent *event)
     const QTransform transform = painter.deviceTransform();
     const auto whole = [](qreal value) { return value == std::floor(value); };
     if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() ||
-        transform.m11() < 1 || !whole(transform.m11()) || !whole(transform.dx()) ||
-        !whole(transform.dy()))
+        !keptAt(transform.m11()) || !whole(transform.dx()) || !whole(transform.dy()))
         draw(painter, label, QPoint(0, 0));
     else
-        painter.drawImage(QPointF(0, 0), drawn(label, transform.m11()));
+        painter.drawImage(QPointF(0, 0), drawn(label, label->text(), transform.m11()));
     return true;
+}
+
+bool LabelText::keptAt(qreal ratio)
+{
+    return ratio >= 1 && ratio == std::floor(ratio);
+}
+
+void LabelText::prepare(QLabel *label, const QString &text)
+{
+    LabelText *own = label->findChild<LabelText *>(QString(), Qt::FindDirectChildrenOnly);
+    const qreal ratio = label->devicePixelRatioF();
+    if (own && keepsDrawn(label, text) && keptAt(ratio))
+        own->drawn(label, text, ratio);
 }
 
 // The label's text drawn on a transparent picture of the label, kept for the
 // last two texts: hovering back onto a product blends one picture instead of
 // shaping its text and blending each glyph again.
-const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
+const QImage &LabelText::drawn(const QLabel *label, const QString &text, qreal ratio)
 {
     Drawn key;
-    key.text = label->text();
+    key.text = text;
     key.font = label->font();
     key.brush = textBrush(label);
     key.alignment = label->alignment();
@@ -157,7 +167,7 @@ const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
         key.image.setDotsPerMeterY(qRound(key.dpi.y() / 0.0254));
         key.image.fill(Qt::transparent);
         QPainter painter(&key.image);
-        draw(painter, label, QPoint(0, 0));
+        drawText(painter, label, text, QPoint(0, 0));
         painter.end();
         m_drawn.insert(m_drawn.begin(), std::move(key));
     } else if (it != m_drawn.begin()) {
@@ -168,13 +178,18 @@ const QImage &LabelText::drawn(const QLabel *label, qreal ratio)
 
 void LabelText::draw(QPainter &painter, const QLabel *label, const QPoint &at)
 {
+    drawText(painter, label, label->text(), at);
+}
+
+void LabelText::drawText(QPainter &painter, const QLabel *label, const QString &text,
+                         const QPoint &at)
+{
     const QRect box = label->contentsRect().translated(at);
     const LabelText *own = label->findChild<LabelText *>(QString(), Qt::FindDirectChildrenOnly);
-    const QString text = label->text();
     painter.save();
     painter.setFont(label->font());
     painter.setPen(QPen(textBrush(label), painter.pen().widthF()));
-    if (!own || !drawsItself(label)) {
+    if (!own || !drawsItself(label, text)) {
         // As the label draws itself.
         painter.setLayoutDirection(label->layoutDirection());
         const Qt::Alignment align = QStyle::visualAlignment(

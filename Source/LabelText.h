@@ -35,6 +35,10 @@ public:
     // corner at `at`, not clipped to the label.
     static void draw(QPainter &painter, const QLabel *label, const QPoint &at);
 
+    // Draws text as label would show it, ready for when it does, without
+    // changing what it shows.
+    static void prepare(QLabel *label, const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -55,7 +59,10 @@ private:
     LabelText(QLabel *label, int nBoxWidth);
     ~LabelText() override;
 
-    const QImage &drawn(const QLabel *label, qreal ratio);
+    static bool keptAt(qreal ratio);
+    static void drawText(QPainter &painter, const QLabel *label, const QString &text,
+                         const QPoint &at);
+    const QImage &drawn(const QLabel *label, const QString &text, qreal ratio);
 
     int m_nBoxWidth;
     std::vector<Drawn> m_drawn;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <initializer_list>
 
 namespace {
@@ -117,6 +118,18 @@ void MainWindow::paintEvent(QPaintEvent *)
     const QImage icon = GetImage(L"/images/suite_icon.png", sourceDvd);
     const QRectF targetDvd(11, 12, 32, 32);
     painter.drawImage(targetDvd, icon, sourceDvd);
+
+    // Once the first frame is out, the Video product's texts are drawn while
+    // nothing else happens, so that even the first hover onto it is quick.
+    if (!m_bTextsPrepared) {
+        m_bTextsPrepared = true;
+        QTimer::singleShot(0, this, [this]() {
+            if (!m_pVideoHandle)
+                return;
+            LabelText::prepare(label_title, m_pVideoHandle->getTitle());
+            LabelText::prepare(label_des, m_pVideoHandle->getInformation());
+        });
+    }
 }
 
 void MainWindow::initializeKeyboard()
@@ -294,8 +307,8 @@ void MainWindow::initializeInfo()
     // The DVD product's texts stand in the labels before the mouse touches a button.
     initializeProduct(configure, pbtnDVD, L"", L"DVDName", L"DVDFeatureName", L"DVDDescription")
         ->enterEvent();
-    initializeProduct(configure, pbtnVideo, L"/images/button_dis.png", L"VideoName",
-                      L"VideoFeatureName", L"VideoDescription");
+    m_pVideoHandle = initializeProduct(configure, pbtnVideo, L"/images/button_dis.png",
+                                       L"VideoName", L"VideoFeatureName", L"VideoDescription");
 
     copyWide(szAppInfo, kBufferSize, ConfigGetStrPtr(configure, L"Title"));
     setWindowTitle(toQString(szAppInfo));

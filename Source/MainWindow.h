@@ -77,6 +77,10 @@ private:
     // Their @2x pictures, on a screen of high density.
     ImageFile m_denseBackground;
     ImageFile m_denseIcon;
+
+    // The Video button's hover handler, which the button owns.
+    stateHandle *m_pVideoHandle = nullptr;
+    bool m_bTextsPrepared = false;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

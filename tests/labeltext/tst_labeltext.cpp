@@ -29,6 +29,7 @@ private slots:
     void leftToRightDrawsAsTheLabelDoes_data();
     void leftToRightDrawsAsTheLabelDoes();
     void keptDrawingFollowsTheLabel();
+    void preparedTextShowsAsDrawn();
 
 private:
     QTemporaryDir m_dir;
@@ -353,6 +354,27 @@ void tst_LabelText::keptDrawingFollowsTheLabel()
     QVERIFY(red != first);
     label->setPalette(before);
     QCOMPARE(shown(label), first);
+}
+
+// A text drawn ahead leaves the label as it was and shows as drawn afresh
+// once the label takes it.
+void tst_LabelText::preparedTextShowsAsDrawn()
+{
+    QLabel *label = m_window->label_des;
+    QString japanese = QString::fromUtf8("1. ホームビデオをメニュー付きのDVDにします。2. "
+                                         "ディスクに書き込むか、ISOイメージとして保存します。");
+    QString arabic = QString::fromUtf8("1. حول مقاطع الفيديو المنزلية إلى أقراص DVD مع قوائم "
+                                       "متحركة وفصول. 2. انسخ إلى قرص، أو احفظ صورة ISO.");
+    breakDescriptionLines(japanese, label->font(), label->width());
+    breakDescriptionLines(arabic, label->font(), label->width());
+    label->setText(japanese);
+    const QImage before = shown(label);
+    LabelText::prepare(label, arabic);
+    QCOMPARE(shown(label), before);
+    label->setText(arabic);
+    const QImage after = shown(label);
+    QVERIFY(after != before);
+    QCOMPARE(after, unclipped(label, 0));
 }
 
 QTEST_MAIN(tst_LabelText)
