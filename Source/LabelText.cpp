@@ -12,7 +12,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -82,6 +81,11 @@ Qt::LayoutDirection paragraphDirection(const QStringList &lines, int nFirst)
     return Qt::LeftToRight;
 }
 
+bool isWhole(qreal value)
+{
+    return value == std::floor(value);
+}
+
 QBrush textBrush(const QLabel *label)
 {
     QPalette palette = label->palette();
@@ -113,9 +117,8 @@ bool LabelText::eventFilter(QObject *watched, QEvent *event)
     // Kept at the device's density, a whole number of pixels a pixel; a
     // painter that would resample the drawing draws afresh.
     const QTransform transform = painter.deviceTransform();
-    const auto whole = [](qreal value) { return value == std::floor(value); };
     if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() ||
-        !keptAt(transform.m11()) || !whole(transform.dx()) || !whole(transform.dy()))
+        !keptAt(transform.m11()) || !isWhole(transform.dx()) || !isWhole(transform.dy()))
         draw(painter, label, QPoint(0, 0));
     else
         painter.drawImage(QPointF(0, 0), drawn(label, label->text(), transform.m11()));
@@ -124,7 +127,7 @@ bool LabelText::eventFilter(QObject *watched, QEvent *event)
 
 bool LabelText::keptAt(qreal ratio)
 {
-    return ratio >= 1 && ratio == std::floor(ratio);
+    return ratio >= 1 && isWhole(ratio);
 }
 
 void LabelText::prepare(QLabel *label, const QString &text)
