@@ -158,8 +158,17 @@ void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fon
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
     for (qsizetype p = 0; p >= 0; p = graphemes.toNextBoundary())
         grapheme[p] = true;
-    // An item's number stays with the text that follows it.
-    const int nGuard = std::max(0, itemNumberEnd(str, nStart, nEnd) - nStart);
+    // An item's number stays with the spaces after it and its first
+    // character, where they fit; where they do not (a run of tabs), only the
+    // number itself is kept together with one character.
+    int nGuard = std::max(0, itemNumberEnd(str, nStart, nEnd) - nStart);
+    if (nGuard > 0) {
+        QTextBoundaryFinder first(QTextBoundaryFinder::Grapheme, line);
+        first.setPosition(std::min(nGuard, n));
+        const qsizetype next = nGuard < n ? first.toNextBoundary() : n;
+        if (partWidth(fontMetrics, line, 0, int(next < 0 ? n : next)) > w)
+            nGuard = 2;
+    }
 
     // Unicode's break opportunities, and before each space or "." as the
     // classic rule breaks; a break after a space goes before it instead.

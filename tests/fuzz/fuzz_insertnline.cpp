@@ -2,7 +2,7 @@
 // must end (libFuzzer's -timeout catches a hang), it may only insert line
 // feeds before the first U+0000, where the scan stops, so that nothing is lost
 // or reordered, and every line fits as drawn unless nothing on it can move:
-// one character, or an item's number with its first character.
+// one character, or an item's number with the character after it.
 //
 // Input: two bytes of width (signed, little-endian), one byte choosing the
 // font and how the rest is read (UTF-8, or raw UTF-16 code units), the text.
@@ -65,16 +65,10 @@ bool onlyLineFeedsInserted(const QString &text, const QString &result)
 }
 
 // Whether line holds at most one character (grapheme cluster), after an
-// item's number and the spaces behind it.
+// item's number.
 bool unbreakable(const QString &line)
 {
-    QString rest = line;
-    if (rest.size() >= 2 && rest.at(0).isDigit() &&
-        (rest.at(1) == QLatin1Char('.') || rest.at(1) == QChar(0xFF0E))) {
-        rest = rest.mid(2);
-        while (rest.startsWith(QLatin1Char(' ')))
-            rest.remove(0, 1);
-    }
+    const QString rest = isDescriptionItemStart(line) ? line.mid(2) : line;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
     return graphemes.toNextBoundary() < 0 || graphemes.toNextBoundary() < 0;
 }
