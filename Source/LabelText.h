@@ -3,69 +3,47 @@
 
 #include <QBrush>
 #include <QFont>
-#include <QImage>
-#include <QObject>
-#include <QPoint>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
-#include <vector>
+#include <optional>
 
 class QLabel;
 class QPainter;
 
-// A label's plain text drawn paragraph by paragraph, each paragraph (lines up
-// to an empty line) in the direction of its own text, from its first strong
-// letter after an item's number. Right-to-left paragraphs line up with the
-// right edge of a box that may be narrower than the label, so that a title
-// ends where the description below it ends. A label whose text holds nothing
-// written right to left is laid out as the label lays it out; unless it is all
-// Latin, it is drawn once and the drawing kept for the paints that follow.
-class LabelText : public QObject
+// Plain text laid out and drawn in a box as a label shows it. Where a right-to-
+// left edge is given, text holding right-to-left letters is drawn paragraph by
+// paragraph (lines up to an empty line), each in the direction of its own text,
+// from its first strong letter after an item's number; right-to-left paragraphs
+// end at that edge, which may lie left of the box's right edge, so that a title
+// ends where the description below it ends. Any other text is drawn exactly as
+// a plain QLabel draws it.
+class LabelText
 {
-    Q_OBJECT
-
 public:
-    // Draws label's text from now on; its right-to-left lines end nBoxWidth
-    // pixels right of its contents' left edge.
-    static void install(QLabel *label, int nBoxWidth);
-
-    // Draws label's text as the label shows it, with the label's top-left
-    // corner at `at`, not clipped to the label.
-    static void draw(QPainter &painter, const QLabel *label, const QPoint &at);
-
-    // Draws text as label would show it, ready for when it does, without
-    // changing what it shows.
-    static void prepare(QLabel *label, const QString &text);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    struct Drawn
+    // What a label's settings give its text.
+    struct Look
     {
-        QString text;
         QFont font;
         QBrush brush;
-        Qt::Alignment alignment;
-        QRect contents;
-        QSize size;
-        qreal ratio = 1;
-        QPoint dpi;
-        QImage image;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        // Where right-to-left paragraphs end, in pixels right of the box's
+        // left edge; none: the whole text in one direction, as a label draws it.
+        std::optional<int> rightToLeftEdge;
+
+        bool operator==(const Look &other) const;
     };
 
-    LabelText(QLabel *label, int nBoxWidth);
-    ~LabelText() override;
+    // The label's font, the brush of its text in its current state, its
+    // alignment and direction.
+    static Look lookOf(const QLabel *label, std::optional<int> rightToLeftEdge);
 
-    static bool keptAt(qreal ratio);
-    static void drawText(QPainter &painter, const QLabel *label, const QString &text,
-                         const QPoint &at);
-    const QImage &drawn(const QLabel *label, const QString &text, qreal ratio);
+    // Draws text in box, not clipped to it.
+    static void draw(QPainter &painter, const QString &text, const QRect &box, const Look &look);
 
-    int m_nBoxWidth;
-    std::vector<Drawn> m_drawn;
+    // Whether label takes text as plain text.
+    static bool isPlainText(const QLabel *label, const QString &text);
 };
 
 #endif // LABELTEXT_H

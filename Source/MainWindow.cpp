@@ -2,7 +2,7 @@
 
 #include "DescriptionLines.h"
 #include "HighDensityImage.h"
-#include "LabelText.h"
+#include "LabelTextKeeper.h"
 #include "Log.h"
 #include "Opener.h"
 
@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QWindow>
 #include <initializer_list>
 
 namespace {
@@ -61,9 +62,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     else
         m_background.prefetch(background);
     setupUi(this);
-    // Right-to-left texts end at the description's right edge, the title's too.
-    LabelText::install(label_des, label_des->width());
-    LabelText::install(label_title, label_des->geometry().right() + 1 - label_title->x());
+    m_pTitleText = new LabelTextKeeper(label_title, *rightToLeftEdge(label_title));
+    m_pDescriptionText = new LabelTextKeeper(label_des, *rightToLeftEdge(label_des));
     initializeInfo();
     initializeKeyboard();
     connect(pbtnDVD, SIGNAL(clicked()), this, SLOT(OnDVD()));
@@ -118,18 +118,46 @@ void MainWindow::paintEvent(QPaintEvent *)
     const QImage icon = GetImage(L"/images/suite_icon.png", sourceDvd);
     const QRectF targetDvd(11, 12, 32, 32);
     painter.drawImage(targetDvd, icon, sourceDvd);
+}
 
-    // Once the first frame is out, the Video product's texts are drawn while
-    // nothing else happens, so that even the first hover onto it is quick.
-    if (!m_bTextsPrepared) {
-        m_bTextsPrepared = true;
-        QTimer::singleShot(0, this, [this]() {
-            if (!m_pVideoHandle)
-                return;
-            LabelText::prepare(label_title, m_pVideoHandle->getTitle());
-            LabelText::prepare(label_des, m_pVideoHandle->getInformation());
-        });
+std::optional<int> MainWindow::rightToLeftEdge(const QLabel *label) const
+{
+    // Right-to-left texts end at the description's right edge, the title's too.
+    if (label == label_des)
+        return label_des->width();
+    if (label == label_title)
+        return label_des->geometry().right() + 1 - label_title->x();
+    return std::nullopt;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_bTextsDrawnAhead && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window paints its first frame as it handles its first exposure:
+    // what is posted now runs once that frame is out.
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed() && !m_bTextsDrawnAhead) {
+        m_bTextsDrawnAhead = true;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::drawTextsAhead);
     }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::drawTextsAhead()
+{
+    // The DVD product's texts were drawn by the first frame; the Video
+    // product's are drawn now, so that even the first hover onto it is quick.
+    if (!m_pVideoHandle)
+        return;
+    m_pTitleText->prepare(m_pVideoHandle->getTitle());
+    m_pDescriptionText->prepare(m_pVideoHandle->getInformation());
 }
 
 void MainWindow::initializeKeyboard()

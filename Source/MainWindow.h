@@ -12,6 +12,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+
+class LabelTextKeeper;
+
 // The launcher's only window: background and icon painted from disk, the
 // product information from ProductConfig.xml, and four buttons that open the
 // home page, the order page and the two product applications. The buttons
@@ -40,6 +44,13 @@ public:
     // as its constructor did; lets a benchmark measure that step alone.
     void reloadInfo();
 
+    // Where label's right-to-left paragraphs end, in pixels right of its
+    // contents' left edge; none for a label that draws its text as any label.
+    std::optional<int> rightToLeftEdge(const QLabel *label) const;
+
+    // Draws the Video product's texts ahead, as its hover will show them.
+    void drawTextsAhead();
+
 private slots:
     void OnDVD();
     void OnVideo();
@@ -57,6 +68,8 @@ private:
     QString imagePath(const wchar_t *pImageName) const;
     QImage GetImage(const wchar_t *pImageName, QRectF &rect);
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void initializeKeyboard();
@@ -80,7 +93,10 @@ private:
 
     // The Video button's hover handler, which the button owns.
     stateHandle *m_pVideoHandle = nullptr;
-    bool m_bTextsPrepared = false;
+    // The title's and the description's text, kept drawn; the labels own them.
+    LabelTextKeeper *m_pTitleText = nullptr;
+    LabelTextKeeper *m_pDescriptionText = nullptr;
+    bool m_bTextsDrawnAhead = false;
 };
 
 #endif // LAUNCHER_MAINWINDOW_H

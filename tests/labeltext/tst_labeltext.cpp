@@ -1,5 +1,6 @@
 #include "DescriptionLines.h"
 #include "LabelText.h"
+#include "LabelTextKeeper.h"
 #include "Log.h"
 #include "MainWindow.h"
 
@@ -30,6 +31,7 @@ private slots:
     void leftToRightDrawsAsTheLabelDoes();
     void keptDrawingFollowsTheLabel();
     void preparedTextShowsAsDrawn();
+    void videoTextsDrawnAheadOfTheirHover();
 
 private:
     QTemporaryDir m_dir;
@@ -72,13 +74,21 @@ int coverageDifference(const QImage &a, const QImage &b)
     return most;
 }
 
-// The label's text drawn unclipped, its corner at margin in a larger canvas.
+// The label's text drawn afresh and unclipped, as the window draws it, its
+// corner at margin in a larger canvas.
 QImage unclipped(QLabel *label, int margin, qreal ratio = 1)
 {
     QImage image = canvas(label->size() + QSize(2 * margin, 2 * margin), ratio);
     QPainter painter(&image);
-    LabelText::draw(painter, label, QPoint(margin, margin));
+    const auto *window = qobject_cast<const MainWindow *>(label->window());
+    LabelText::draw(painter, label->text(), label->contentsRect().translated(margin, margin),
+                    LabelText::lookOf(label, window->rightToLeftEdge(label)));
     return image;
+}
+
+LabelTextKeeper *keeperOf(QLabel *label)
+{
+    return label->findChild<LabelTextKeeper *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // Where the ink is in rows [top, bottom) of image.
@@ -327,40 +337,66 @@ void tst_LabelText::leftToRightDrawsAsTheLabelDoes()
     QVERIFY(coverageDifference(shown(label), expected) <= 8);
 }
 
-// The kept drawing is the label's current text in its current colour and at
-// the paint device's density, whatever was shown before.
+// A text is drawn once and kept for the last two texts: painting it again,
+// or again after one other text, blends the kept drawing. A change of density
+// or colour draws afresh. Every paint shows what drawing afresh shows.
 void tst_LabelText::keptDrawingFollowsTheLabel()
 {
     QLabel *label = m_window->label_title;
-    const QString japanese = QString::fromUtf8("数分でDVDを作成");
-    const QString arabic = QString::fromUtf8("أنشئ أقراص DVD في دقائق");
+    const LabelTextKeeper *keeper = keeperOf(label);
+    QVERIFY(keeper);
+    // Texts that no test before has shown.
+    const QString japanese = QString::fromUtf8("数分でディスクを作成");
+    const QString arabic = QString::fromUtf8("اصنع أقراصا في دقائق");
+    const QString hebrew = QString::fromUtf8("צרו תקליטורים בדקות");
+    const int before = keeper->drawings();
+    const auto drawings = [&] { return keeper->drawings() - before; };
+
     label->setText(japanese);
     const QImage first = shown(label);
     QCOMPARE(first, unclipped(label, 0));
+    QCOMPARE(drawings(), 1);
+    QCOMPARE(shown(label), first);
+    QCOMPARE(drawings(), 1);
     label->setText(arabic);
     QCOMPARE(shown(label), unclipped(label, 0));
+    QCOMPARE(drawings(), 2);
     label->setText(japanese);
     QCOMPARE(shown(label), first);
+    QCOMPARE(drawings(), 2);
+    // A third text takes the place of the one shown longest ago.
+    label->setText(hebrew);
+    QCOMPARE(shown(label), unclipped(label, 0));
+    label->setText(arabic);
+    QCOMPARE(shown(label), unclipped(label, 0));
+    QCOMPARE(drawings(), 4);
 
+    label->setText(japanese);
     QCOMPARE(shown(label, 2), unclipped(label, 0, 2));
+    QCOMPARE(drawings(), 5);
     QCOMPARE(shown(label), first);
+    QCOMPARE(drawings(), 6);
 
     QPalette palette = label->palette();
     palette.setColor(label->foregroundRole(), QColor(200, 30, 30));
-    const QPalette before = label->palette();
+    const QPalette normal = label->palette();
     label->setPalette(palette);
     const QImage red = shown(label);
     QCOMPARE(red, unclipped(label, 0));
     QVERIFY(red != first);
-    label->setPalette(before);
+    QCOMPARE(drawings(), 7);
+    label->setPalette(normal);
     QCOMPARE(shown(label), first);
+    QCOMPARE(drawings(), 7);
 }
 
-// A text drawn ahead leaves the label as it was and shows as drawn afresh
-// once the label takes it.
+// A text drawn ahead leaves the label as it was, and shows without being
+// drawn again once the label takes it.
 void tst_LabelText::preparedTextShowsAsDrawn()
 {
     QLabel *label = m_window->label_des;
+    LabelTextKeeper *keeper = keeperOf(label);
+    QVERIFY(keeper);
     QString japanese = QString::fromUtf8("1. ホームビデオをメニュー付きのDVDにします。2. "
                                          "ディスクに書き込むか、ISOイメージとして保存します。");
     QString arabic = QString::fromUtf8("1. حول مقاطع الفيديو المنزلية إلى أقراص DVD مع قوائم "
@@ -369,12 +405,54 @@ void tst_LabelText::preparedTextShowsAsDrawn()
     breakDescriptionLines(arabic, label->font(), label->width());
     label->setText(japanese);
     const QImage before = shown(label);
-    LabelText::prepare(label, arabic);
+    const int drawn = keeper->drawings();
+    keeper->prepare(arabic);
+    QCOMPARE(keeper->drawings(), drawn + 1);
     QCOMPARE(shown(label), before);
     label->setText(arabic);
     const QImage after = shown(label);
+    QCOMPARE(keeper->drawings(), drawn + 1);
     QVERIFY(after != before);
     QCOMPARE(after, unclipped(label, 0));
+}
+
+// Once the window's first frame is out, the Video product's title and
+// description are drawn, so that the first hover onto it draws nothing.
+void tst_LabelText::videoTextsDrawnAheadOfTheirHover()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile config(dir.filePath(QStringLiteral("ProductConfig.xml")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>\n"
+                 "<DVDName>Disc</DVDName><VideoName>Film</VideoName>\n"
+                 "<DVDFeatureName>Discs in minutes</DVDFeatureName>\n"
+                 "<DVDDescription>1. Menus and chapters.</DVDDescription>\n"
+                 "<VideoFeatureName>数分で動画を変換</VideoFeatureName>\n"
+                 "<VideoDescription>1. あらゆる形式の動画を変換します。</VideoDescription>\n"
+                 "</Config>\n");
+    config.close();
+    SetAppPath(dir.path().toStdWString().c_str());
+    MainWindow window(nullptr);
+    SetAppPath(m_dir.path().toStdWString().c_str());
+    const LabelTextKeeper *title = keeperOf(window.label_title);
+    const LabelTextKeeper *description = keeperOf(window.label_des);
+    QVERIFY(title && description);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(title->drawings(), 1);
+    QTRY_COMPARE(description->drawings(), 1);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(window.pbtnVideo, &enter);
+    QCOMPARE(window.label_title->text(), QString::fromUtf8("数分で動画を変換"));
+    const QImage shownTitle = shown(window.label_title);
+    const QImage shownDescription = shown(window.label_des);
+    QCOMPARE(title->drawings(), 1);
+    QCOMPARE(description->drawings(), 1);
+    QCOMPARE(shownTitle, unclipped(window.label_title, 0));
+    QCOMPARE(shownDescription, unclipped(window.label_des, 0));
 }
 
 QTEST_MAIN(tst_LabelText)

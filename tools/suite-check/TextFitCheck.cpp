@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace {
 
 using Key = SuiteLayout::Key;
@@ -75,8 +77,8 @@ QRect ink(const QFont &font, int flags, const QString &text, const QSize &box)
 }
 
 // Where a label's text leaves ink, relative to its contents' top-left corner,
-// as the label draws it but not clipped.
-QRect labelInk(const QLabel *label)
+// as the window draws it but not clipped.
+QRect labelInk(const QLabel *label, std::optional<int> rightToLeftEdge)
 {
     const QSize box = label->contentsRect().size();
     const QSize need = QFontMetrics(label->font())
@@ -86,7 +88,8 @@ QRect labelInk(const QLabel *label)
     const QPoint at(margin, margin + need.height());
     QImage canvas = screenCanvas(box.width() + 2 * margin, box.height() + 2 * at.y());
     QPainter painter(&canvas);
-    LabelText::draw(painter, label, at - label->contentsRect().topLeft());
+    LabelText::draw(painter, label->text(), QRect(at, box),
+                    LabelText::lookOf(label, rightToLeftEdge));
     painter.end();
     return inkIn(canvas).translated(-at);
 }
@@ -159,7 +162,8 @@ QString quotedText(const QString &text)
 
 // A description: the launcher has broken it into lines for its box, which
 // shows those from the top that fit.
-void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places, Findings &findings)
+void checkDescription(QLabel *label, std::optional<int> rightToLeftEdge, Key key,
+                      const ConfigCheck::Places &places, Findings &findings)
 {
     const ConfigCheck::Position at = places.value(name(key));
     const QString text = label->text();
@@ -168,7 +172,7 @@ void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places,
     checkGlyphs(text, label->font(), key, "the description", places, findings);
     const QStringList lines = text.split(QLatin1Char('\n'));
     const QSize box = label->contentsRect().size();
-    const QRect inked = labelInk(label);
+    const QRect inked = labelInk(label, rightToLeftEdge);
     if (inked.isNull())
         return;
     // A line wider than the box is cut at its side.
@@ -203,8 +207,7 @@ void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places,
         probe.setAlignment(label->alignment());
         probe.setGeometry(label->geometry());
         probe.setText(QStringList(lines.mid(0, n)).join(QLatin1Char('\n')));
-        LabelText::install(&probe, box.width());
-        return labelInk(&probe).bottom() >= box.height();
+        return labelInk(&probe, rightToLeftEdge).bottom() >= box.height();
     };
     int low = 0;
     int high = int(lines.size());
@@ -229,8 +232,8 @@ void checkDescription(QLabel *label, Key key, const ConfigCheck::Places &places,
 }
 
 // A label of one line (or more, if the text says so).
-void checkLabel(QLabel *label, Key key, const char *what, const ConfigCheck::Places &places,
-                Findings &findings)
+void checkLabel(QLabel *label, std::optional<int> rightToLeftEdge, Key key, const char *what,
+                const ConfigCheck::Places &places, Findings &findings)
 {
     const ConfigCheck::Position at = places.value(name(key));
     const QString text = label->text();
@@ -238,7 +241,7 @@ void checkLabel(QLabel *label, Key key, const char *what, const ConfigCheck::Pla
         return;
     checkGlyphs(text, label->font(), key, what, places, findings);
     const QSize box = label->contentsRect().size();
-    const QRect inked = labelInk(label);
+    const QRect inked = labelInk(label, rightToLeftEdge);
     if (fits(inked, box))
         return;
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
@@ -324,18 +327,24 @@ void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &plac
 void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Findings &findings)
 {
     MainWindow &w = view.window();
-    checkLabel(w.label_productName, Key::ProductName, "the suite name's label", places, findings);
-    checkLabel(w.label_copyRight, Key::Copyright, "its label", places, findings);
+    const auto checkLabelOf = [&](QLabel *label, Key key, const char *what) {
+        checkLabel(label, w.rightToLeftEdge(label), key, what, places, findings);
+    };
+    const auto checkDescriptionOf = [&](Key key) {
+        checkDescription(w.label_des, w.rightToLeftEdge(w.label_des), key, places, findings);
+    };
+    checkLabelOf(w.label_productName, Key::ProductName, "the suite name's label");
+    checkLabelOf(w.label_copyRight, Key::Copyright, "its label");
     checkCaption(w.pbtnDVD, Key::DvdName, places, findings);
     checkCaption(w.pbtnVideo, Key::VideoName, places, findings);
 
     // The product texts show when the mouse is over the product's button.
     LauncherView::enter(w.pbtnDVD);
-    checkLabel(w.label_title, Key::DvdFeatureName, "the feature title's label", places, findings);
-    checkDescription(w.label_des, Key::DvdDescription, places, findings);
+    checkLabelOf(w.label_title, Key::DvdFeatureName, "the feature title's label");
+    checkDescriptionOf(Key::DvdDescription);
     LauncherView::leave(w.pbtnDVD);
     LauncherView::enter(w.pbtnVideo);
-    checkLabel(w.label_title, Key::VideoFeatureName, "the feature title's label", places, findings);
-    checkDescription(w.label_des, Key::VideoDescription, places, findings);
+    checkLabelOf(w.label_title, Key::VideoFeatureName, "the feature title's label");
+    checkDescriptionOf(Key::VideoDescription);
     LauncherView::leave(w.pbtnVideo);
 }
