@@ -8,11 +8,21 @@
 
 namespace {
 
-const QChar kFullWidthDot(0xFF0E);
-
-bool isItemDot(QChar c)
+// An item's number: a digit and its dot, "1." or in full-width form "１．".
+enum class ItemNumber
 {
-    return c == QLatin1Char('.') || c == kFullWidthDot;
+    None,
+    Plain,
+    FullWidth,
+};
+
+ItemNumber itemNumberAt(const QString &str, int i)
+{
+    if (i < 0 || i + 1 >= str.size() || !str.at(i).isDigit())
+        return ItemNumber::None;
+    if (str.at(i + 1) == QLatin1Char('.'))
+        return ItemNumber::Plain;
+    return str.at(i + 1) == QChar(0xFF0E) ? ItemNumber::FullWidth : ItemNumber::None;
 }
 
 // Whether Unicode allows a line break inside str's part from nFrom to nTo,
@@ -43,7 +53,7 @@ bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
     // to shorten the line.
     int nRunStart = 0;
     while (!charAt(i).isNull()) {
-        if (i != 0 && str.at(i).isDigit() && charAt(i + 1) == QLatin1Char('.')) {
+        if (i != 0 && itemNumberAt(str, i) == ItemNumber::Plain) {
             // A numbered item starts a new paragraph; its "." begins the new line.
             str.insert(i, QStringLiteral("\n\n"));
             nCurrentWidth = 0;
@@ -88,7 +98,7 @@ bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
 // it: no break may fall before that position. 0 when the line holds no number.
 int itemNumberEnd(const QString &str, int nStart, int nEnd)
 {
-    if (nEnd - nStart < 2 || !str.at(nStart).isDigit() || !isItemDot(str.at(nStart + 1)))
+    if (nEnd - nStart < 2 || itemNumberAt(str, nStart) == ItemNumber::None)
         return 0;
     int k = nStart + 2;
     while (k < nEnd && str.at(k).isSpace())
@@ -105,7 +115,7 @@ bool classicFits(const QString &original, const QString &broken, const QFontMetr
     if (hasRightToLeftText(original))
         return false;
     for (int i = 1; i + 1 < original.size(); ++i)
-        if (original.at(i).isDigit() && original.at(i + 1) == kFullWidthDot)
+        if (itemNumberAt(original, i) == ItemNumber::FullWidth)
             return false;
     const int nEnd =
         broken.indexOf(QChar(0)) < 0 ? int(broken.size()) : int(broken.indexOf(QChar(0)));
@@ -217,7 +227,7 @@ void shapedBreak(QString &str, const QFontMetrics &fontMetrics, int w)
 {
     int nEnd = str.indexOf(QChar(0)) < 0 ? int(str.size()) : int(str.indexOf(QChar(0)));
     for (int i = 1; i + 1 < nEnd; ++i) {
-        if (str.at(i).isDigit() && isItemDot(str.at(i + 1))) {
+        if (itemNumberAt(str, i) != ItemNumber::None) {
             str.insert(i, QStringLiteral("\n\n"));
             nEnd += 2;
             i += 2;
@@ -251,7 +261,7 @@ int descriptionLineWidth(const QFontMetrics &fontMetrics, const QString &text)
 
 bool isDescriptionItemStart(const QString &line)
 {
-    return line.size() >= 2 && line.at(0).isDigit() && isItemDot(line.at(1));
+    return itemNumberAt(line, 0) != ItemNumber::None;
 }
 
 bool hasRightToLeftText(const QString &str)
