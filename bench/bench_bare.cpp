@@ -3,6 +3,7 @@
 // after its first paint.
 
 #include "QuitAfterFirstPaint.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication a(argc, argv);
     QWidget *pWindow = new QWidget(nullptr);
-    pWindow->setFixedSize(688, 419);
+    pWindow->setFixedSize(WindowLayout::windowSize());
     QLabel *pLabel = new QLabel(QStringLiteral("Example Media Suite"), pWindow);
     pLabel->move(60, 14);
     pWindow->show();

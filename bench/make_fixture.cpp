@@ -4,6 +4,7 @@
 // Usage: bench-fixture <folder>
 
 #include "SuiteLayout.h"
+#include "WindowLayout.h"
 
 #include <QColor>
 #include <QDir>
@@ -53,9 +54,9 @@ void addNoise(QImage &image, Noise &noise, int amplitude)
 
 QImage background(Noise &noise)
 {
-    QImage image(688, 419, QImage::Format_RGB32);
+    QImage image(WindowLayout::windowSize(), QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient sky(0, 0, 688, 419);
+    QLinearGradient sky(0, 0, image.width(), image.height());
     sky.setColorAt(0, QColor(18, 42, 86));
     sky.setColorAt(0.6, QColor(40, 96, 160));
     sky.setColorAt(1, QColor(220, 230, 245));

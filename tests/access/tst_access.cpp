@@ -6,6 +6,8 @@
 #include "MainWindow.h"
 #include "SuiteFolder.h"
 #include "TestFiles.h"
+#include "TestHover.h"
+#include "WindowLayout.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -56,15 +58,8 @@ QStringList repeated(const char *key, int times)
 // The mouse entering and leaving a button, as the window system reports it.
 void hover(QAbstractButton *button)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QPointF local(button->width() / 2.0, button->height() / 2.0);
-    QEnterEvent enter(local, local, button->mapToGlobal(local));
-#else
-    QEvent enter(QEvent::Enter);
-#endif
-    QCoreApplication::sendEvent(button, &enter);
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(button, &leave);
+    TestHover::enter(button);
+    TestHover::leave(button);
 }
 
 QImage image(QWidget *widget)
@@ -389,7 +384,7 @@ void tst_Access::clickGivesNoFocus()
                       target->mapTo(w.get(), target->rect().center()));
     QCOMPARE(calls().size(), 1); // the click did reach the button
     QCOMPARE(focusedCaption(), QStringLiteral("(no button)"));
-    QTest::mouseMove(w->windowHandle(), QPoint(250, 330));
+    QTest::mouseMove(w->windowHandle(), WindowLayout::bareSpot());
     QTRY_COMPARE(image(target), before);
     // The keyboard still starts at the first button.
     type(*w, {"Tab"});

@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestPng.h"
+#include "WindowLayout.h"
 #include "XvfbServer.h"
 
 #include <QtTest>
@@ -366,9 +367,15 @@ QString wrongPictures(const LauncherRun &run, const QString &suite, int ratio, S
         const char *name;
         QPoint at; // in the window
     };
-    const Probe probes[] = {{"background", {200, 330}}, {"suite_icon", {27, 28}},
-                            {"purchase", {428, 10}},    {"homepage", {552, 10}},
-                            {"button", {3, 113}},       {"button", {3, 213}}};
+    const auto corner = [](WindowLayout::ButtonId id) {
+        return WindowLayout::button(id).geometry.topLeft() + QPoint(3, 3);
+    };
+    const Probe probes[] = {{"background", WindowLayout::bareSpot()},
+                            {"suite_icon", WindowLayout::suiteIcon().center()},
+                            {"purchase", corner(WindowLayout::ButtonId::Purchase)},
+                            {"homepage", corner(WindowLayout::ButtonId::HomePage)},
+                            {"button", corner(WindowLayout::ButtonId::Dvd)},
+                            {"button", corner(WindowLayout::ButtonId::Video)}};
     const auto wanted = [&](const QString &name) {
         const QString dense = suite + QStringLiteral("/images/") + name + QStringLiteral("@2x.png");
         const bool useDense =
@@ -608,7 +615,7 @@ void tst_Battery::hostileSuite()
     QVERIFY2(run.waitForWindows(&why), qPrintable(why));
     // One window, no message box beside it.
     QCOMPARE(run.windows().size(), 1);
-    QCOMPARE(run.size(), QSize(688, 419) * ratio);
+    QCOMPARE(run.size(), WindowLayout::windowSize() * ratio);
     QCOMPARE(run.title(), title);
     if (shows != Unchecked) {
         const QString wrong = wrongPictures(run, suite, ratio, Shows(shows));

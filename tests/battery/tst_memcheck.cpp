@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestPng.h"
+#include "WindowLayout.h"
 #include "XvfbServer.h"
 
 #include <QtTest>
@@ -27,13 +28,15 @@ namespace {
 const int kWaitMs = 600000;
 const int kMemcheckErrorStatus = 99;
 
-// The middle of a button that the form places at `pos`, as big as its picture.
-QPoint middle(const QString &suite, const char *picture, QPoint pos)
+// The middle of a button where the form places it, as big as its picture.
+QPoint middle(const QString &suite, WindowLayout::ButtonId id)
 {
+    const WindowLayout::Button &b = WindowLayout::button(id);
     const QSize size =
-        QImage(suite + QStringLiteral("/images/") + QLatin1String(picture) + QStringLiteral(".png"))
+        QImage(suite + QStringLiteral("/images/") +
+               QLatin1String(SuiteLayout::pictureName(b.normal)) + QStringLiteral(".png"))
             .size();
-    return pos + QPoint(size.width() / 2, size.height() / 2);
+    return b.geometry.topLeft() + QPoint(size.width() / 2, size.height() / 2);
 }
 
 } // namespace
@@ -77,7 +80,7 @@ void tst_Memcheck::startUseAndClose()
     if (rgb16Keyed) {
         for (const QString &name : ColourSuite::pictureNames()) {
             const QSize size =
-                name == QStringLiteral("background") ? QSize(688, 419) : QSize(141, 51);
+                name == QStringLiteral("background") ? WindowLayout::windowSize() : QSize(141, 51);
             QVERIFY(TestFiles::writeFile(suite + QStringLiteral("/images/") + name +
                                              QStringLiteral(".png"),
                                          TestPng::rgb16Keyed(size)));
@@ -111,9 +114,9 @@ void tst_Memcheck::startUseAndClose()
     QVERIFY2(run.waitForWindows(&why), qPrintable(why));
 
     // Hover over both product buttons, then press and click Homepage.
-    QVERIFY(run.moveTo(middle(suite, "button", QPoint(0, 210))));
-    QVERIFY(run.moveTo(middle(suite, "button", QPoint(0, 110))));
-    QVERIFY(run.moveTo(middle(suite, "homepage", QPoint(549, 7))));
+    QVERIFY(run.moveTo(middle(suite, WindowLayout::ButtonId::Video)));
+    QVERIFY(run.moveTo(middle(suite, WindowLayout::ButtonId::Dvd)));
+    QVERIFY(run.moveTo(middle(suite, WindowLayout::ButtonId::HomePage)));
     QVERIFY(run.press());
     QVERIFY(run.release());
     // The opener ran once the launcher had handled the click.
@@ -121,7 +124,7 @@ void tst_Memcheck::startUseAndClose()
     while (!QFileInfo::exists(record) && !deadline.hasExpired())
         QThread::msleep(100);
     QVERIFY2(QFileInfo::exists(record), "the click did not reach the opener");
-    QVERIFY(run.moveTo(QPoint(250, 330)));
+    QVERIFY(run.moveTo(WindowLayout::bareSpot()));
     QVERIFY2(run.closeAndWait(&why), qPrintable(why));
     QFile opened(record);
     QVERIFY(opened.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 #include "SuiteFolder.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "WindowLayout.h"
 #include "XvfbServer.h"
 
 #include <QDeadlineTimer>
@@ -26,15 +27,22 @@ struct ButtonPlace
     QPoint pos;
     QPoint textOffset;
 };
+ButtonPlace place(const char *name, WindowLayout::ButtonId id)
+{
+    const WindowLayout::Button &b = WindowLayout::button(id);
+    return {name, SuiteLayout::pictureName(b.normal), b.geometry.topLeft(), b.captionOffset};
+}
 const ButtonPlace kButtons[] = {
-    {"Purchase", "purchase", {425, 7}, {43, 14}},
-    {"Homepage", "homepage", {549, 7}, {40, 14}},
-    {"DVD", "button", {0, 110}, {45, 27}},
-    {"Video", "button", {0, 210}, {45, 27}},
+    place("Purchase", WindowLayout::ButtonId::Purchase),
+    place("Homepage", WindowLayout::ButtonId::HomePage),
+    place("DVD", WindowLayout::ButtonId::Dvd),
+    place("Video", WindowLayout::ButtonId::Video),
 };
 
 // The feature title and description area.
-const QRect kLabelArea(QPoint(330, 90), QPoint(655, 301));
+const QRect kLabelArea =
+    WindowLayout::label(WindowLayout::LabelId::Title)
+        .geometry.united(WindowLayout::label(WindowLayout::LabelId::Description).geometry);
 
 bool sameRgb(QRgb a, QRgb b)
 {
@@ -154,7 +162,7 @@ void tst_E2E::cleanupTestCase()
 void tst_E2E::window()
 {
     QCOMPARE(m_run->title(), TestFiles::configValue(m_config, QStringLiteral("Title")));
-    QCOMPARE(m_run->size(), QSize(688, 419));
+    QCOMPARE(m_run->size(), WindowLayout::windowSize());
 }
 
 void tst_E2E::pictures_data()
@@ -163,13 +171,14 @@ void tst_E2E::pictures_data()
     QTest::addColumn<QRect>("where");
     QTest::addColumn<QRect>("textArea"); // not compared: the caption is drawn there
 
-    QTest::newRow("icon") << "suite_icon" << QRect(11, 12, 32, 32) << QRect();
+    QTest::newRow("icon") << "suite_icon" << WindowLayout::suiteIcon() << QRect();
     for (const ButtonPlace &b : kButtons) {
         const QRect r = buttonRect(b);
         QTest::newRow(b.name) << b.picture << r
                               << QRect(r.topLeft() + b.textOffset - QPoint(4, 4), r.bottomRight());
     }
-    QTest::newRow("background") << "background" << QRect(0, 0, 688, 419) << QRect();
+    QTest::newRow("background") << "background" << QRect(QPoint(0, 0), WindowLayout::windowSize())
+                                << QRect();
 }
 
 // Each picture shows where it belongs, at its own size or, for the icon,
@@ -195,9 +204,9 @@ void tst_E2E::pictures()
 
     QVector<QRect> covered;
     if (name == "background") {
-        covered << QRect(11, 12, 32, 32) << QRect(50, 13, 341, 32)      // icon, product name
-                << QRect(330, 90, 351, 31) << QRect(330, 130, 325, 171) // title, description
-                << QRect(210, 374, 451, 41);                            // copyright
+        covered << WindowLayout::suiteIcon();
+        for (const WindowLayout::Label &l : WindowLayout::labels())
+            covered << l.geometry;
         for (const ButtonPlace &b : kButtons)
             covered << buttonRect(b);
     }
@@ -252,7 +261,7 @@ void tst_E2E::hoverShowsProductTexts()
         return sameRgb(shot.pixel(b.pos + probe), pic.pixel(probe));
     };
 
-    const QPoint away(250, 330); // over nothing but the background
+    const QPoint away = WindowLayout::bareSpot();
     QVERIFY(m_run->moveTo(away));
     const QImage start =
         m_run->grabWhen([&](const QImage &shot) { return shows(shot, video, normal); });

@@ -7,6 +7,7 @@
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
 #include "TestPaths.h"
+#include "WindowLayout.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -25,20 +26,27 @@ struct ButtonPlace
     QPoint pos;
     QPoint textOffset;
 };
+ButtonPlace place(WindowLayout::ButtonId id)
+{
+    const WindowLayout::Button &b = WindowLayout::button(id);
+    return {SuiteLayout::pictureName(b.normal), b.geometry.topLeft(), b.captionOffset};
+}
 const ButtonPlace kButtons[] = {
-    {"purchase", {425, 7}, {43, 14}},
-    {"homepage", {549, 7}, {40, 14}},
-    {"button", {0, 110}, {45, 27}},
-    {"button", {0, 210}, {45, 27}},
+    place(WindowLayout::ButtonId::Purchase),
+    place(WindowLayout::ButtonId::HomePage),
+    place(WindowLayout::ButtonId::Dvd),
+    place(WindowLayout::ButtonId::Video),
 };
 const ButtonPlace &kVideo = kButtons[3];
 
-// Where texts lie over the background, in window coordinates.
-const QRect kTexts[] = {{11, 12, 32, 32},
-                        {50, 13, 341, 32},
-                        {330, 90, 351, 31},
-                        {330, 130, 325, 171},
-                        {210, 374, 451, 41}};
+// Where the icon and the texts lie over the background, in window coordinates.
+QVector<QRect> textAreas()
+{
+    QVector<QRect> areas{WindowLayout::suiteIcon()};
+    for (const WindowLayout::Label &l : WindowLayout::labels())
+        areas << l.geometry;
+    return areas;
+}
 
 } // namespace
 
@@ -117,7 +125,7 @@ void tst_E2EHighDensity::window()
     QVector<Area> areas;
     QRegion covered;
     QRegion captions;
-    for (const QRect &r : kTexts)
+    for (const QRect &r : textAreas())
         covered += QRect(r.topLeft() * kRatio, r.size() * kRatio);
     for (const ButtonPlace &b : kButtons) {
         const QSize size = QImage(suite + "/images/" + b.picture + ".png").size();
@@ -165,7 +173,7 @@ void tst_E2EHighDensity::window()
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(kRatio));
     QVERIFY2(run.start(suite + "/Launcher", env, &why), qPrintable(why));
     QVERIFY2(run.waitForWindows(&why), qPrintable(why));
-    QCOMPARE(run.size(), QSize(688, 419) * kRatio);
+    QCOMPARE(run.size(), WindowLayout::windowSize() * kRatio);
 
     run.grabWhen([&](const QImage &shot) { return !mismatch(shot, nullptr); });
     QString first;

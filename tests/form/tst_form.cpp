@@ -1,5 +1,7 @@
 #include "Log.h"
 #include "MainWindow.h"
+#include "TestImage.h"
+#include "WindowLayout.h"
 #include "ui_MainWindow.h"
 
 #include <QDesktopServices>
@@ -28,9 +30,6 @@ public slots:
 
 namespace {
 
-const char *const kButtons[] = {"pbtnOrder", "pbtnHome", "pbtnVideo", "pbtnDVD"};
-const char *const kLabels[] = {"label_copyRight", "label_title", "label_des", "label_productName"};
-
 // A window built from the form alone, as MainWindow's constructor starts.
 struct Form
 {
@@ -46,16 +45,6 @@ QImage inkOf(QWidget *widget)
     image.fill(Qt::transparent);
     widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image;
-}
-
-QRect inkRect(const QImage &image)
-{
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                ink |= QRect(x, y, 1, 1);
-    return ink;
 }
 
 qint64 coverage(const QImage &image)
@@ -82,20 +71,17 @@ QStringList snapshot(QMainWindow &window)
     return state;
 }
 
+// Every button and label the window's design names, where it names them.
 void addGeometryRows()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("imageButton");
     QTest::addColumn<QRect>("geometry");
 
-    QTest::newRow("pbtnOrder") << "pbtnOrder" << true << QRect(425, 7, 119, 40);
-    QTest::newRow("pbtnHome") << "pbtnHome" << true << QRect(549, 7, 119, 40);
-    QTest::newRow("pbtnVideo") << "pbtnVideo" << true << QRect(0, 210, 141, 51);
-    QTest::newRow("pbtnDVD") << "pbtnDVD" << true << QRect(0, 110, 141, 51);
-    QTest::newRow("label_copyRight") << "label_copyRight" << false << QRect(210, 374, 451, 41);
-    QTest::newRow("label_title") << "label_title" << false << QRect(330, 90, 351, 31);
-    QTest::newRow("label_des") << "label_des" << false << QRect(330, 130, 325, 171);
-    QTest::newRow("label_productName") << "label_productName" << false << QRect(50, 13, 341, 32);
+    for (const WindowLayout::Button &b : WindowLayout::buttons())
+        QTest::newRow(b.objectName) << b.objectName << true << b.geometry;
+    for (const WindowLayout::Label &l : WindowLayout::labels())
+        QTest::newRow(l.objectName) << l.objectName << false << l.geometry;
 }
 
 } // namespace
@@ -126,20 +112,22 @@ private slots:
     void formConnectsNothing();
     void windowPlacesWidgetsAtFormPositions_data();
     void windowPlacesWidgetsAtFormPositions();
+    void layoutNamesEveryWidget();
 };
 
 void tst_Form::windowHasFixedSize()
 {
     Form form;
-    QCOMPARE(form.window.size(), QSize(688, 419));
-    QCOMPARE(form.window.minimumSize(), QSize(688, 419));
-    QCOMPARE(form.window.maximumSize(), QSize(688, 419));
+    const QSize size = WindowLayout::windowSize();
+    QCOMPARE(form.window.size(), size);
+    QCOMPARE(form.window.minimumSize(), size);
+    QCOMPARE(form.window.maximumSize(), size);
     QVERIFY(form.window.hasMouseTracking());
 
     form.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form.window));
     form.window.resize(800, 600);
-    QCOMPARE(form.window.size(), QSize(688, 419));
+    QCOMPARE(form.window.size(), size);
 }
 
 void tst_Form::widgetGeometry_data()
@@ -254,8 +242,8 @@ void tst_Form::labelColours()
 void tst_Form::noKeyboardFocus_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : kButtons)
-        QTest::newRow(name) << name;
+    for (const WindowLayout::Button &b : WindowLayout::buttons())
+        QTest::newRow(b.objectName) << b.objectName;
     QTest::newRow("label_des") << "label_des";
 }
 
@@ -315,7 +303,7 @@ void tst_Form::descriptionLinesBreakOnlyAtNewlines()
     QLabel *des = form.ui.label_des;
     des->setText(text);
     const QFontMetrics metrics(des->font());
-    const QRect ink = inkRect(inkOf(des));
+    const QRect ink = TestImage::inkBox(inkOf(des));
     QVERIFY(!ink.isEmpty());
     // Top left: the first line starts at the label's corner.
     QVERIFY2(ink.top() < metrics.ascent(), qPrintable(QString::number(ink.top())));
@@ -337,7 +325,8 @@ void tst_Form::descriptionShowsRichText()
     // No tags on show, and heavier strokes than the plain text.
     QFont bold = des->font();
     bold.setBold(true);
-    QVERIFY(inkRect(rich).width() <= QFontMetrics(bold).horizontalAdvance(QStringLiteral("MMMM")));
+    QVERIFY(TestImage::inkBox(rich).width() <=
+            QFontMetrics(bold).horizontalAdvance(QStringLiteral("MMMM")));
     QVERIFY(coverage(rich) > coverage(plain));
 }
 
@@ -355,7 +344,7 @@ void tst_Form::descriptionLinksAreNotOpened()
     QVERIFY(QTest::qWaitForWindowExposed(&form.window));
     QSignalSpy activated(des, &QLabel::linkActivated);
 
-    const QRect link = inkRect(inkOf(des));
+    const QRect link = TestImage::inkBox(inkOf(des));
     QVERIFY(!link.isEmpty());
     QTest::mouseClick(des, Qt::LeftButton, Qt::NoModifier, link.center());
     QCOMPARE(activated.count(), 1);
@@ -367,10 +356,11 @@ void tst_Form::textsAreEmpty()
 {
     Form form;
     QVERIFY(form.window.windowTitle().isEmpty());
-    for (const char *name : kButtons)
-        QVERIFY2(form.window.findChild<QAbstractButton *>(name)->text().isEmpty(), name);
-    for (const char *name : kLabels)
-        QVERIFY2(form.window.findChild<QLabel *>(name)->text().isEmpty(), name);
+    for (const WindowLayout::Button &b : WindowLayout::buttons())
+        QVERIFY2(form.window.findChild<QAbstractButton *>(b.objectName)->text().isEmpty(),
+                 b.objectName);
+    for (const WindowLayout::Label &l : WindowLayout::labels())
+        QVERIFY2(form.window.findChild<QLabel *>(l.objectName)->text().isEmpty(), l.objectName);
     QCOMPARE(form.ui.actionAbout->text(), QStringLiteral("About"));
 }
 
@@ -418,8 +408,8 @@ void tst_Form::aboutActionDoesNothing()
 void tst_Form::formConnectsNothing_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : kButtons)
-        QTest::newRow(name) << name;
+    for (const WindowLayout::Button &b : WindowLayout::buttons())
+        QTest::newRow(b.objectName) << b.objectName;
 }
 
 void tst_Form::formConnectsNothing()
@@ -465,11 +455,41 @@ void tst_Form::windowPlacesWidgetsAtFormPositions()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.size(), QSize(688, 419));
+    QCOMPARE(window.size(), WindowLayout::windowSize());
     QCOMPARE(window.centralWidget()->geometry().topLeft(), QPoint(0, 0));
     auto *widget = window.findChild<QWidget *>(name);
     QCOMPARE(widget->mapTo(&window, QPoint(0, 0)), geometry.topLeft());
     QCOMPARE(widget->size(), geometry.size());
+}
+
+// The design names every button and label the window has, and its spot over
+// the bare background is covered by none of them, nor by the icon.
+void tst_Form::layoutNamesEveryWidget()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::wstring path = dir.path().toStdWString();
+    SetAppPath(path.c_str());
+    MainWindow window(nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList named;
+    for (const WindowLayout::Button &b : WindowLayout::buttons())
+        named << QLatin1String(b.objectName);
+    for (const WindowLayout::Label &l : WindowLayout::labels())
+        named << QLatin1String(l.objectName);
+    QStringList found;
+    for (QWidget *widget : window.centralWidget()->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget))
+            found << widget->objectName();
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        QVERIFY2(!place.contains(WindowLayout::bareSpot()), qPrintable(widget->objectName()));
+    }
+    named.sort();
+    found.sort();
+    QCOMPARE(found, named);
+    QVERIFY(!WindowLayout::suiteIcon().contains(WindowLayout::bareSpot()));
 }
 
 QTEST_MAIN(tst_Form)

@@ -6,7 +6,9 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "QImageButton.h"
+#include "TestHover.h"
 #include "TestPng.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -265,8 +267,7 @@ void tst_HighDensity::statePicturesChosenOneByOne()
     wrong = check(states[1]);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     button.setDown(false);
-    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QCoreApplication::sendEvent(&button, &enter);
+    TestHover::enter(&button);
     wrong = check(states[2]);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     button.setEnabled(false);
@@ -304,10 +305,12 @@ void tst_HighDensity::windowPictures()
     const QString suite = dir(QStringLiteral("suite"));
     const QString images = suite + "/images";
     QVERIFY(QDir().mkpath(images));
-    QVERIFY(putFile(images + "/background.png", "picture", picture(QSize(688, 419), patternA)));
+    const QSize windowSize = WindowLayout::windowSize();
+    const QRect icon1x = WindowLayout::suiteIcon();
+    QVERIFY(putFile(images + "/background.png", "picture", picture(windowSize, patternA)));
     QVERIFY(putFile(images + "/background@2x.png", background, picture(backgroundSize, patternB)));
-    QVERIFY(putFile(images + "/suite_icon.png", "picture", picture(QSize(32, 32), patternB)));
-    QVERIFY(putFile(images + "/suite_icon@2x.png", icon, picture(QSize(64, 64), patternA)));
+    QVERIFY(putFile(images + "/suite_icon.png", "picture", picture(icon1x.size(), patternB)));
+    QVERIFY(putFile(images + "/suite_icon@2x.png", icon, picture(icon1x.size() * 2, patternA)));
 
     SetAppPath(wide(suite).c_str());
     MainWindow window(nullptr);
@@ -316,7 +319,7 @@ void tst_HighDensity::windowPictures()
     const QPixmap grab = window.grab();
     QCOMPARE(grab.devicePixelRatio(), 2.0);
     const QImage image = grab.toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(image.size(), QSize(1376, 838));
+    QCOMPARE(image.size(), windowSize * 2);
 
     // The form's widgets paint over the pictures; look only where none lies.
     QRegion covered;
@@ -324,7 +327,7 @@ void tst_HighDensity::windowPictures()
         if (child != window.centralWidget() && child->isVisibleTo(&window))
             covered += QRect(child->mapTo(&window, QPoint(0, 0)) * 2, child->size() * 2);
     }
-    const QRect iconRect(22, 24, 64, 64);
+    const QRect iconRect(icon1x.topLeft() * 2, icon1x.size() * 2);
     int compared = 0;
     QString wrong;
     for (const QRect &r : QRegion(image.rect()).subtracted(covered)) {
@@ -340,7 +343,7 @@ void tst_HighDensity::windowPictures()
             break;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    QVERIFY(compared > 1376 * 838 / 2);
+    QVERIFY(compared > windowSize.width() * windowSize.height() * 4 / 2);
 }
 
 int main(int argc, char **argv)

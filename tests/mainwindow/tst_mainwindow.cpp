@@ -2,9 +2,12 @@
 #include "MainWindow.h"
 #include "SuiteLayout.h"
 #include "TestFiles.h"
+#include "TestHover.h"
+#include "TestImage.h"
 #include "TestPaths.h"
 #include "TestPng.h"
 #include "TestProcess.h"
+#include "WindowLayout.h"
 
 #include <QtTest>
 
@@ -30,8 +33,8 @@ const QRgb kBottomLeft = qRgb(0, 0, 255);
 const QRgb kBottomRight = qRgb(255, 200, 0);
 const QRgb kIcon = qRgb(200, 0, 200);
 
-const QRect kWindow(0, 0, 688, 419);
-const QRect kIconRect(11, 12, 32, 32);
+const QRect kWindow(QPoint(0, 0), WindowLayout::windowSize());
+const QRect kIconRect = WindowLayout::suiteIcon();
 
 // A picture split into four coloured quadrants, so that scaling and placement
 // both show in the corners and along the middle lines.
@@ -152,8 +155,7 @@ void enterState(QAbstractButton *button, const QString &state)
     if (state == QLatin1String("pressed")) {
         button->setDown(true);
     } else if (state == QLatin1String("hover")) {
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QCoreApplication::sendEvent(button, &enter);
+        TestHover::enter(button);
     } else if (state == QLatin1String("disabled")) {
         button->setEnabled(false);
     }
@@ -299,7 +301,8 @@ void tst_MainWindow::paintsPictures_data()
     QTest::newRow("format from the contents")
         << encode(quadrants(8, 6), "BMP") << encode(solid(5, 7, kIcon), "BMP") << true << true;
     QTest::newRow("no background") << none << encode(solid(40, 40, kIcon)) << false << true;
-    QTest::newRow("no icon") << encode(quadrants(688, 419)) << none << true << false;
+    QTest::newRow("no icon") << encode(quadrants(kWindow.width(), kWindow.height())) << none << true
+                             << false;
     QTest::newRow("neither") << none << none << false << false;
     QTest::newRow("unreadable background")
         << QByteArray("\x89PNG\r\n\x1a\nnot really") << encode(solid(3, 3, kIcon)) << false << true;
@@ -363,7 +366,7 @@ void tst_MainWindow::translucentPicturesBlend()
 {
     // An opaque picture stored with an alpha channel, under an icon whose left
     // half is transparent and right half half-transparent.
-    QImage background(688, 419, QImage::Format_ARGB32);
+    QImage background(kWindow.size(), QImage::Format_ARGB32);
     background.fill(qRgba(200, 40, 10, 255));
     QImage icon(4, 4, QImage::Format_ARGB32);
     for (int y = 0; y < 4; ++y) {
@@ -446,26 +449,6 @@ void tst_MainWindow::replacedPictureShowsAtNextRepaint()
     QCOMPARE(render(*w).pixel(probe), after ? qRgb(0, 0, 255) : plain);
 }
 
-// Each button's pictures by state; a button without a disabled picture of
-// its own shows its normal one.
-struct ButtonPictures
-{
-    const char *button;
-    Picture normal;
-    Picture pressed;
-    Picture hover;
-    Picture disabled;
-};
-const ButtonPictures kButtonPictures[] = {
-    {"pbtnHome", Picture::HomePage, Picture::HomePageDown, Picture::HomePageOver,
-     Picture::HomePage},
-    {"pbtnOrder", Picture::Purchase, Picture::PurchaseDown, Picture::PurchaseOver,
-     Picture::Purchase},
-    {"pbtnDVD", Picture::Button, Picture::ButtonDown, Picture::ButtonOver, Picture::Button},
-    {"pbtnVideo", Picture::Button, Picture::ButtonDown, Picture::ButtonOver,
-     Picture::ButtonDisabled},
-};
-
 void tst_MainWindow::buttonStatePictures_data()
 {
     QTest::addColumn<QString>("button");
@@ -473,7 +456,8 @@ void tst_MainWindow::buttonStatePictures_data()
     QTest::addColumn<int>("picture");
     QTest::addColumn<int>("missing"); // a picture taken out of the suite, or -1
 
-    for (const ButtonPictures &b : kButtonPictures) {
+    // Each button's pictures as the window's design names them.
+    for (const WindowLayout::Button &b : WindowLayout::buttons()) {
         const struct
         {
             const char *state;
@@ -483,13 +467,13 @@ void tst_MainWindow::buttonStatePictures_data()
                       {"hover", b.hover},
                       {"disabled", b.disabled}};
         for (const auto &s : states) {
-            QTest::addRow("%s %s", b.button, s.state)
-                << b.button << s.state << int(s.picture) << -1;
+            QTest::addRow("%s %s", b.objectName, s.state)
+                << b.objectName << s.state << int(s.picture) << -1;
             // Without the state's picture, the one the suite layout names in its place.
             if (const std::optional<Picture> standIn = SuiteLayout::standIn(s.picture))
-                QTest::addRow("%s %s, %s missing", b.button, s.state,
+                QTest::addRow("%s %s, %s missing", b.objectName, s.state,
                               SuiteLayout::pictureName(s.picture))
-                    << b.button << s.state << int(*standIn) << int(s.picture);
+                    << b.objectName << s.state << int(*standIn) << int(s.picture);
         }
     }
 }
@@ -529,17 +513,29 @@ void tst_MainWindow::buttonCaptions_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QPoint>("offset");
     QTest::addColumn<bool>("pressed");
+    QTest::addColumn<int>("normal");
+    QTest::addColumn<int>("down");
 
+    // The small buttons' captions are the window's own; the products' come
+    // from the configuration makeButtonSuite() writes.
+    const auto caption = [](WindowLayout::ButtonId id) {
+        switch (id) {
+        case WindowLayout::ButtonId::Dvd:
+            return "Disc";
+        case WindowLayout::ButtonId::Video:
+            return "Film";
+        case WindowLayout::ButtonId::HomePage:
+            return "Homepage";
+        case WindowLayout::ButtonId::Purchase:
+            break;
+        }
+        return "Purchase";
+    };
     for (const bool pressed : {false, true}) {
-        const char *how = pressed ? "pressed" : "normal";
-        QTest::addRow("Homepage %s", how) << "pbtnHome"
-                                          << "Homepage" << QPoint(40, 14) << pressed;
-        QTest::addRow("Purchase %s", how) << "pbtnOrder"
-                                          << "Purchase" << QPoint(43, 14) << pressed;
-        QTest::addRow("DVD %s", how) << "pbtnDVD"
-                                     << "Disc" << QPoint(45, 27) << pressed;
-        QTest::addRow("Video %s", how) << "pbtnVideo"
-                                       << "Film" << QPoint(45, 27) << pressed;
+        for (const WindowLayout::Button &b : WindowLayout::buttons())
+            QTest::addRow("%s %s", caption(b.id), pressed ? "pressed" : "normal")
+                << b.objectName << caption(b.id) << b.captionOffset << pressed << int(b.normal)
+                << int(b.pressed);
     }
 }
 
@@ -552,6 +548,8 @@ void tst_MainWindow::buttonCaptions()
     QFETCH(QString, caption);
     QFETCH(QPoint, offset);
     QFETCH(bool, pressed);
+    QFETCH(int, normal);
+    QFETCH(int, down);
 
     const QString suite = makeButtonSuite();
     QVERIFY(!suite.isEmpty());
@@ -564,17 +562,11 @@ void tst_MainWindow::buttonCaptions()
         b->setDown(true);
     const QPixmap grabbed = b->grab();
 
-    const StatePicture *picture = nullptr;
-    for (const ButtonPictures &p : kButtonPictures) {
-        if (button == QLatin1String(p.button))
-            picture = statePicture(pressed ? p.pressed : p.normal);
-    }
+    const StatePicture *picture = statePicture(Picture(pressed ? down : normal));
     QVERIFY(picture);
     // At the widget's resolution, so that the font comes out at the same size.
-    QImage reference(grabbed.size(), QImage::Format_RGB32);
-    reference.setDevicePixelRatio(grabbed.devicePixelRatio());
-    reference.setDotsPerMeterX(qRound(b->logicalDpiX() / 0.0254));
-    reference.setDotsPerMeterY(qRound(b->logicalDpiY() / 0.0254));
+    QImage reference = TestImage::atScreenResolution(grabbed.size(), QImage::Format_RGB32,
+                                                     grabbed.devicePixelRatio());
     {
         QPainter painter(&reference);
         painter.fillRect(QRect(QPoint(0, 0), picture->size), QColor(picture->colour));
@@ -954,7 +946,7 @@ void tst_MainWindow::densePicturesUnreadAtRatioOne()
         for (const Picture picture : SuiteLayout::pictures()) {
             const QRgb colour = qRgb(40 + 15 * i, 200 - 10 * i, 90);
             const QSize size =
-                picture == Picture::Background ? QSize(688, 419) : QSize(60 + i, 30 + i);
+                picture == Picture::Background ? kWindow.size() : QSize(60 + i, 30 + i);
             QVERIFY(writeFile(picturePath(suite, picture),
                               encode(solid(size.width(), size.height(), colour))));
             if (suite == dense)
@@ -979,11 +971,9 @@ void tst_MainWindow::densePicturesUnreadAtRatioOne()
             button->setDown(true);
             button->grab();
             button->setDown(false);
-            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-            QCoreApplication::sendEvent(button, &enter);
+            TestHover::enter(button);
             button->grab();
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(button, &leave);
+            TestHover::leave(button);
             button->setEnabled(false);
             button->grab();
             button->setEnabled(true);

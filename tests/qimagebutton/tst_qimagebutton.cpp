@@ -1,13 +1,12 @@
 #include "QImageButton.h"
+#include "TestHover.h"
+#include "TestImage.h"
 
-#include <QEnterEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,11 +40,7 @@ QFont testFont(int pixels = 16)
 
 QImage blank(const QSize &size)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
-    image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
+    QImage image = TestImage::atScreenResolution(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(kUnpainted);
     return image;
 }
@@ -89,18 +84,6 @@ bool paintedExactly(const QImage &image, const QRect &rect, const QColor &colour
     return true;
 }
 
-void enter(QWidget &widget)
-{
-    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
-void leave(QWidget &widget)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
 // Puts the button in the state of a picture slot (0 normal, 1 down, 2 over,
 // 3 disabled) and returns the colour of the picture the tests give that slot.
 QColor showState(QImageButton &button, int slot)
@@ -108,7 +91,7 @@ QColor showState(QImageButton &button, int slot)
     if (slot == 1)
         button.setDown(true);
     else if (slot == 2)
-        enter(button);
+        TestHover::enter(&button);
     else if (slot == 3)
         button.setEnabled(false);
     const QColor colours[] = {kRed, kGreen, kBlue, kYellow};
@@ -348,7 +331,7 @@ void tst_QImageButton::paintsStatePictureAndText()
     button.setCheckable(checked);
     button.setChecked(checked);
     if (hover)
-        enter(button);
+        TestHover::enter(&button);
 
     QRect textRect(QPoint(4, 3), QPoint(49, 29));
     const QImage unshifted = reference(button.size(), QRect(0, 0, 30, 20), picture, textRect,
@@ -620,7 +603,7 @@ void tst_QImageButton::rejectedSetImagesChangesNothing()
     button.setDown(true);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
     button.setDown(false);
-    enter(button);
+    TestHover::enter(&button);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
     button.setEnabled(false);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
@@ -640,7 +623,7 @@ void tst_QImageButton::unreadableNormalStillLoadsOthers()
     button.setDown(true);
     QVERIFY(paintedExactly(paintOf(button), QRect(0, 0, 30, 20), kGreen));
     button.setDown(false);
-    enter(button);
+    TestHover::enter(&button);
     QVERIFY(paintedExactly(paintOf(button), QRect(0, 0, 30, 20), kBlue));
     button.setEnabled(false);
     QVERIFY(paintedExactly(paintOf(button), QRect(0, 0, 30, 20), kYellow));
@@ -791,7 +774,7 @@ void tst_QImageButton::enterShowsHoverAndRunsHandler()
     QCOMPARE(des.text(), QStringLiteral("old description"));
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
 
-    enter(button);
+    TestHover::enter(&button);
     QCOMPARE(title.text(), withTitle ? QStringLiteral("Burn discs") : QStringLiteral("old title"));
     QCOMPARE(des.text(),
              withDes ? QStringLiteral("Line one\nLine two") : QStringLiteral("old description"));
@@ -811,11 +794,11 @@ void tst_QImageButton::leaveKeepsLabels()
     handler->setLabelDes(&des);
     button.setEventHandle(handler);
 
-    enter(button);
+    TestHover::enter(&button);
     QCOMPARE(title.text(), QStringLiteral("T"));
     title.setText(QStringLiteral("other"));
     des.setText(QStringLiteral("texts"));
-    leave(button);
+    TestHover::leave(&button);
     QCOMPARE(title.text(), QStringLiteral("other"));
     QCOMPARE(des.text(), QStringLiteral("texts"));
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
@@ -833,7 +816,7 @@ void tst_QImageButton::clickShowsNormalUntilReentered()
     button.setEventHandle(handler);
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
 
-    enter(button);
+    TestHover::enter(&button);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kBlue));
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QCOMPARE(clicked.count(), 1);
@@ -841,9 +824,9 @@ void tst_QImageButton::clickShowsNormalUntilReentered()
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
 
     title.clear();
-    leave(button);
+    TestHover::leave(&button);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kRed));
-    enter(button);
+    TestHover::enter(&button);
     QVERIFY(paintedExactly(paintOf(button), button.rect(), kBlue));
     QCOMPARE(title.text(), QStringLiteral("T"));
 }
@@ -865,7 +848,7 @@ void tst_QImageButton::deletingButtonDeletesOnlyHandler()
     handler->setLabelTitle(title);
     handler->setLabelDes(des);
     button->setEventHandle(handler);
-    enter(*button);
+    TestHover::enter(button);
     QCOMPARE(title->text(), titleText);
     title->setText(QStringLiteral("kept"));
     QVERIFY(!titleText.isDetached());

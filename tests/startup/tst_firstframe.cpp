@@ -6,6 +6,7 @@
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
 #include "TestPaths.h"
+#include "WindowLayout.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ void tst_FirstFrame::firstFrameIsFinished()
 
     const QImage first(out + QStringLiteral("/first.png"));
     const QImage settled(out + QStringLiteral("/settled.png"));
-    QCOMPARE(first.size(), QSize(688, 419) * ratio);
+    QCOMPARE(first.size(), WindowLayout::windowSize() * ratio);
     QCOMPARE(settled.size(), first.size());
     int differ = 0;
     QPoint at;

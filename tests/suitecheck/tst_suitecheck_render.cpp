@@ -6,6 +6,7 @@
 #include "SuiteFolder.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "WindowLayout.h"
 #include "XvfbServer.h"
 
 #include <QDeadlineTimer>
@@ -28,11 +29,16 @@ struct Button
     QPoint pos;
     const char *picture;
 };
+Button place(const char *name, WindowLayout::ButtonId id)
+{
+    const WindowLayout::Button &b = WindowLayout::button(id);
+    return {name, b.geometry.topLeft(), SuiteLayout::pictureName(b.normal)};
+}
 const Button kButtons[] = {
-    {"purchase", {425, 7}, "purchase"},
-    {"homepage", {549, 7}, "homepage"},
-    {"dvd", {0, 110}, "button"},
-    {"video", {0, 210}, "button"},
+    place("purchase", WindowLayout::ButtonId::Purchase),
+    place("homepage", WindowLayout::ButtonId::HomePage),
+    place("dvd", WindowLayout::ButtonId::Dvd),
+    place("video", WindowLayout::ButtonId::Video),
 };
 
 int differingPixels(const QImage &a, const QImage &b, QPoint *pFirst)
@@ -138,7 +144,7 @@ QPoint tst_SuiteCheckRender::center(const char *button) const
     for (const Button &b : kButtons)
         if (qstrcmp(b.name, button) == 0)
             return QRect(b.pos, QImage(m_suite + "/images/" + b.picture + ".png").size()).center();
-    return QPoint(250, 330); // over nothing but the background
+    return WindowLayout::bareSpot();
 }
 
 void tst_SuiteCheckRender::sameAsLauncher_data()

@@ -2,6 +2,7 @@
 
 #include "SuiteLayout.h"
 #include "TestPng.h"
+#include "WindowLayout.h"
 
 namespace ColourSuite {
 
@@ -48,7 +49,7 @@ QStringList pictureNames()
 QSize pictureSize(const QString &name)
 {
     if (name == QLatin1String("background"))
-        return QSize(688, 419);
+        return WindowLayout::windowSize();
     if (name == QLatin1String("suite_icon"))
         return QSize(64, 64);
     if (name.startsWith(QLatin1String("button")))

@@ -7,30 +7,16 @@
 #   LOG          the configuration library (Log.so)
 #   PLUGIN_DIR   Qt's plugin folder
 #   PLUGINS      plugins to carry, relative to PLUGIN_DIR (those missing are left out)
-#   POLICY       the system list (system-libraries.txt)
+#   SYSTEM_LIBRARIES  the system-libraries program: which names the system list holds
 #   QT_CONF      the qt.conf to put beside the launcher
 #   AUTORUN      the start-up file of removable media
 #   PATCHELF     the patchelf program
 cmake_minimum_required(VERSION 3.21)
 
-foreach(var OUT PROGRAMS LOG PLUGIN_DIR PLUGINS POLICY QT_CONF AUTORUN PATCHELF)
+foreach(var OUT PROGRAMS LOG PLUGIN_DIR PLUGINS SYSTEM_LIBRARIES QT_CONF AUTORUN PATCHELF)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "StageRuntime.cmake needs ${var}")
   endif()
-endforeach()
-
-# The policy's shell patterns as anchored regular expressions.
-file(STRINGS "${POLICY}" lines)
-set(system_regexes)
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^#")
-    continue()
-  endif()
-  string(REGEX REPLACE "([].+^$()|{}\\[])" "\\\\\\1" regex "${line}")
-  string(REPLACE "*" ".*" regex "${regex}")
-  string(REPLACE "?" "." regex "${regex}")
-  list(APPEND system_regexes "^${regex}$")
 endforeach()
 
 set(plugin_files)
@@ -40,6 +26,38 @@ foreach(plugin IN LISTS PLUGINS)
     list(APPEND plugin_files "${PLUGIN_DIR}/${plugin}")
     list(APPEND plugin_names "${plugin}")
   endif()
+endforeach()
+
+# Which libraries stay with the system is decided by the list's own matcher,
+# the one suite-check uses too: first every library the programs could load,
+# then the same search again with the system's ones (by exact name) left out,
+# so that what only they need is left out as well.
+file(GET_RUNTIME_DEPENDENCIES
+  EXECUTABLES ${PROGRAMS}
+  LIBRARIES "${LOG}"
+  MODULES ${plugin_files}
+  RESOLVED_DEPENDENCIES_VAR everything
+  UNRESOLVED_DEPENDENCIES_VAR everything_unresolved
+  CONFLICTING_DEPENDENCIES_PREFIX everything_conflicting
+  PRE_EXCLUDE_REGEXES "^Log\\.so$"
+  POST_EXCLUDE_FILES "${LOG}")
+set(names ${everything_unresolved} ${everything_conflicting_FILENAMES})
+foreach(path IN LISTS everything)
+  get_filename_component(name "${path}" NAME)
+  list(APPEND names "${name}")
+endforeach()
+list(REMOVE_DUPLICATES names)
+execute_process(COMMAND "${SYSTEM_LIBRARIES}" ${names}
+  OUTPUT_VARIABLE system_names RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "suite runtime: ${SYSTEM_LIBRARIES} failed")
+endif()
+string(REGEX REPLACE "\n$" "" system_names "${system_names}")
+string(REPLACE "\n" ";" system_names "${system_names}")
+set(system_regexes)
+foreach(name IN LISTS system_names)
+  string(REGEX REPLACE "([].+*?^$()|{}\\[])" "\\\\\\1" literal "${name}")
+  list(APPEND system_regexes "^${literal}$")
 endforeach()
 
 file(GET_RUNTIME_DEPENDENCIES

@@ -84,11 +84,18 @@ SuitePacker::SuitePacker(std::string runtime) : m_runtime(std::move(runtime))
 {
 }
 
-const std::vector<std::string> &SuitePacker::ownNames()
+std::vector<std::string> SuitePacker::ownNames() const
 {
-    static const std::vector<std::string> names = {"Launcher",   "Log.so",     "Log.dylib",
-                                                   "suite-open", "qt.conf",    "lib",
-                                                   "plugins",    "Frameworks", "autorun.sh"};
+    // The run-time's staging lays it out; what it holds is the packer's own.
+    std::vector<std::string> names;
+    if (DIR *dir = ::opendir(m_runtime.c_str())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -183,8 +190,9 @@ bool SuitePacker::pack(const std::string &folderArgument, const std::string &out
     }
     const std::string staging(buffer.data());
 
-    const std::set<std::string> own(ownNames().begin(), ownNames().end());
-    for (const std::string &ownName : ownNames()) {
+    const std::vector<std::string> ownList = ownNames();
+    const std::set<std::string> own(ownList.begin(), ownList.end());
+    for (const std::string &ownName : ownList) {
         struct stat st;
         if (::lstat((folder + '/' + ownName).c_str(), &st) == 0)
             m_replaced.push_back(ownName);

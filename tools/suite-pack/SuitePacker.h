@@ -43,8 +43,9 @@ public:
     // The regular files of the packed folder, relative to it.
     const std::vector<std::string> &files() const { return m_files; }
 
-    // The names at the top of a packed folder that are the packer's own.
-    static const std::vector<std::string> &ownNames();
+    // The names at the top of a packed folder that are the packer's own:
+    // those at the top of its run-time, in order.
+    std::vector<std::string> ownNames() const;
 
 private:
     bool check(const std::string &folder, const std::string &out, std::string &parent);
