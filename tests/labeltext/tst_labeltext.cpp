@@ -3,10 +3,10 @@
 #include "LabelTextKeeper.h"
 #include "Log.h"
 #include "MainWindow.h"
+#include "TestHover.h"
+#include "TestImage.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,12 +44,8 @@ const int kInk = 96;
 
 QImage canvas(const QSize &size, qreal ratio = 1)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    // The screen's resolution, as the widgets': Qt 5 gives a new image 72 dpi.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
-    image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
+    QImage image = TestImage::atScreenResolution(size * ratio,
+                                                 QImage::Format_ARGB32_Premultiplied, ratio);
     image.fill(Qt::transparent);
     return image;
 }
@@ -444,8 +440,7 @@ void tst_LabelText::videoTextsDrawnAheadOfTheirHover()
     QTRY_COMPARE(title->drawings(), 1);
     QTRY_COMPARE(description->drawings(), 1);
 
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(window.pbtnVideo, &enter);
+    TestHover::enter(window.pbtnVideo);
     QCOMPARE(window.label_title->text(), QString::fromUtf8("数分で動画を変換"));
     const QImage shownTitle = shown(window.label_title);
     const QImage shownDescription = shown(window.label_des);
