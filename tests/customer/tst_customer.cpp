@@ -3,23 +3,22 @@
 // libraries (made by make-root). Each run is a mount namespace of its own,
 // chrooted into that system, as its user "customer" with a clean environment;
 // the packed folder alone must start the launcher and the products, on X and
-// on Wayland.
+// on Wayland. Each test starts a launcher of its own.
 
 #include "LauncherRun.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestProcess.h"
+#include "TestWait.h"
 #include "XClient.h"
 #include "XvfbServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -125,6 +124,7 @@ class tst_Customer : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void windowShowsSuite();
     void productButtonStartsProduct_data();
@@ -139,6 +139,9 @@ private:
     QStringList inRoot(const QStringList &environment, const QString &program) const;
     QString hostPath(const QString &inRoot) const { return m_home + inRoot.mid(kHome.size()); }
     QPoint buttonCenter(const QPoint &pos, const char *picture) const;
+    // Starts the packed launcher on X as the customer and waits for its
+    // window; false, and why in *pWhy, if it shows none.
+    bool startOnX(QString *pWhy);
     QString errors() const { return QString::fromLocal8Bit(m_run->errorOutput()); }
 
     QTemporaryDir m_tmp;
@@ -147,8 +150,8 @@ private:
     QString m_runtime; // the customer's XDG_RUNTIME_DIR, on the host
     QByteArray m_config;
     XvfbServer m_xvfb;
-    std::unique_ptr<LauncherRun> m_run;
-    QList<qint64> m_started;
+    std::unique_ptr<LauncherRun> m_run; // this test's launcher on X
+    QList<qint64> m_started;            // the products this test's clicks started
 };
 
 QStringList tst_Customer::inRoot(const QStringList &environment, const QString &program) const
@@ -212,22 +215,32 @@ void tst_Customer::initTestCase()
 
     QString why;
     QVERIFY2(m_xvfb.start(&why), qPrintable(why));
+}
+
+bool tst_Customer::startOnX(QString *pWhy)
+{
     m_run = std::make_unique<LauncherRun>(m_xvfb.display());
-    m_run->setErrorFile(m_tmp.filePath(QStringLiteral("launcher-x11.err")));
-    QVERIFY2(m_run->start(QStringLiteral("unshare"), QProcessEnvironment::systemEnvironment(), &why,
-                          inRoot({QStringLiteral("DISPLAY=") + m_xvfb.display(),
-                                  QStringLiteral("DEMO_PRODUCT_RECORD=") + kHome +
-                                      QStringLiteral("/started")},
-                                 kSuite + QStringLiteral("/Launcher"))),
-             qPrintable(why));
-    QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));
+    m_run->setErrorFile(m_tmp.filePath(
+        QStringLiteral("launcher-x11-%1.err").arg(QLatin1String(QTest::currentTestFunction()))));
+    return m_run->start(
+               QStringLiteral("unshare"), QProcessEnvironment::systemEnvironment(), pWhy,
+               inRoot({QStringLiteral("DISPLAY=") + m_xvfb.display(),
+                       QStringLiteral("DEMO_PRODUCT_RECORD=") + kHome + QStringLiteral("/started")},
+                      kSuite + QStringLiteral("/Launcher"))) &&
+           m_run->waitForWindows(pWhy);
+}
+
+// Nothing a test started is left for the next one.
+void tst_Customer::cleanup()
+{
+    for (qint64 pid : qAsConst(m_started))
+        ::kill(pid_t(pid), SIGKILL);
+    m_started.clear();
+    m_run.reset();
 }
 
 void tst_Customer::cleanupTestCase()
 {
-    for (qint64 pid : qAsConst(m_started))
-        ::kill(pid_t(pid), SIGKILL);
-    m_run.reset();
     m_xvfb.stop();
 }
 
@@ -236,6 +249,8 @@ void tst_Customer::cleanupTestCase()
 // texts in the fonts found there.
 void tst_Customer::windowShowsSuite()
 {
+    QString why;
+    QVERIFY2(startOnX(&why), qPrintable(why));
     QCOMPARE(m_run->title(), TestFiles::configValue(m_config, QStringLiteral("Title")));
     QCOMPARE(m_run->size(), QSize(688, 419));
 
@@ -284,6 +299,8 @@ void tst_Customer::productButtonStartsProduct()
     QFETCH(QString, key);
     const QString product = TestFiles::configValue(m_config, key);
     QVERIFY(!product.isEmpty());
+    QString why;
+    QVERIFY2(startOnX(&why), qPrintable(why));
 
     const QString record = hostPath(kHome + QStringLiteral("/started"));
     QFile::remove(record);
@@ -292,15 +309,14 @@ void tst_Customer::productButtonStartsProduct()
 
     // The product writes "<pid> <name>" once it runs.
     qint64 pid = 0;
-    const QDeadlineTimer deadline(kWaitMs);
-    while (pid == 0 && !deadline.hasExpired()) {
-        QThread::msleep(50);
+    TestWait::until([&] {
         for (const QByteArray &line : TestFiles::readFile(record).split('\n')) {
             const auto space = line.indexOf(' ');
             if (space > 0 && QString::fromUtf8(line.mid(space + 1)) == product)
                 pid = line.left(space).toLongLong();
         }
-    }
+        return pid > 0;
+    });
     QVERIFY2(pid > 0, qPrintable(product +
                                  QStringLiteral(" did not start; the launcher's "
                                                 "standard error:\n") +
@@ -324,21 +340,20 @@ void tst_Customer::homepageHandsAddressToXdgOpen()
     const QByteArray address =
         TestFiles::configValue(m_config, QStringLiteral("HomePage")).toUtf8();
     QVERIFY(!address.isEmpty());
+    QString why;
+    QVERIFY2(startOnX(&why), qPrintable(why));
     const QByteArray expected = "1" + QByteArray(1, '\0') + address + QByteArray(1, '\0');
 
     const QString record = hostPath(kHome + QStringLiteral("/xdg-open.record"));
     QFile::remove(record);
     QVERIFY(m_run->moveTo(buttonCenter(QPoint(549, 7), "homepage")));
     QVERIFY(m_run->click());
-    QByteArray recorded;
-    const QDeadlineTimer deadline(kWaitMs);
-    while (recorded.count('\0') < 2 && !deadline.hasExpired()) {
-        QThread::msleep(50);
-        recorded = TestFiles::readFile(record);
-    }
-    // Anything more comes within moments.
-    QThread::msleep(500);
-    recorded = TestFiles::readFile(record);
+    TestWait::until([&] { return TestFiles::readFile(record).count('\0') >= 2; });
+    // The launcher waits for its opener, and the opener for this xdg-open,
+    // which ends at once: when the launcher is back in its event loop, all
+    // that the click started has been recorded.
+    QVERIFY2(m_run->answersFromEventLoop(), "the launcher did not come back to its event loop");
+    QByteArray recorded = TestFiles::readFile(record);
     QVERIFY2(recorded == expected,
              qPrintable(QStringLiteral("xdg-open was given \"%1\"; the launcher's standard "
                                        "error:\n%2")
@@ -348,6 +363,7 @@ void tst_Customer::homepageHandsAddressToXdgOpen()
 void tst_Customer::closeEndsWithZero()
 {
     QString why;
+    QVERIFY2(startOnX(&why), qPrintable(why));
     QVERIFY2(m_run->closeAndWait(&why), qPrintable(why));
     QVERIFY2(m_run->exitStatus() == QProcess::NormalExit && m_run->exitCode() == 0,
              qPrintable(QStringLiteral("exit code %1; its standard error:\n%2")
@@ -375,9 +391,7 @@ void tst_Customer::waylandWindow()
                   QStringLiteral("--socket=") + kWaylandSocket, QStringLiteral("--no-config")});
     QVERIFY2(weston.waitForStarted(kWaitMs), qPrintable(weston.errorString()));
     const QString socket = m_runtime + QLatin1Char('/') + kWaylandSocket;
-    const QDeadlineTimer westonUp(kWaitMs);
-    while (!QFile::exists(socket) && weston.state() == QProcess::Running && !westonUp.hasExpired())
-        weston.waitForFinished(50);
+    TestWait::until([&] { return QFile::exists(socket) || weston.state() != QProcess::Running; });
     QVERIFY2(QFile::exists(socket), qPrintable(QStringLiteral("weston made no socket: ") +
                                                QString::fromLocal8Bit(TestFiles::readFile(
                                                    m_tmp.filePath(QStringLiteral("weston.log"))))));
@@ -393,11 +407,12 @@ void tst_Customer::waylandWindow()
     QVERIFY2(launcher.waitForStarted(kWaitMs), qPrintable(launcher.errorString()));
     const QString title = TestFiles::configValue(m_config, QStringLiteral("Title"));
     bool shown = false;
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!shown && launcher.state() == QProcess::Running && !deadline.hasExpired()) {
-        launcher.waitForFinished(100);
-        shown = showsToplevel(TestFiles::readFile(errorFile), title);
-    }
+    TestWait::until(
+        [&] {
+            shown = showsToplevel(TestFiles::readFile(errorFile), title);
+            return shown || launcher.state() != QProcess::Running;
+        },
+        kWaitMs, 100);
     const bool running = launcher.state() == QProcess::Running;
     launcher.terminate();
     if (!launcher.waitForFinished(kWaitMs))

@@ -2,15 +2,14 @@
 #include "SuiteFolder.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "TestWait.h"
 #include "WindowLayout.h"
 #include "XvfbServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -311,17 +310,12 @@ void tst_E2E::clickHandsOpenerOneArgument()
     QVERIFY(m_run->click());
 
     const QByteArray expected = "1" + QByteArray(1, '\0') + argument + QByteArray(1, '\0');
-    QByteArray recorded;
-    const QDeadlineTimer deadline(LauncherRun::kWaitMs);
-    while (recorded.count('\0') < 2 && !deadline.hasExpired()) {
-        QThread::msleep(50);
-        QFile file(m_record);
-        if (file.open(QIODevice::ReadOnly))
-            recorded = file.readAll();
-    }
-    // The launcher is back in its event loop once it shows a product
-    // button's hover picture: a second start from this click would have
-    // happened by then. A short quiet period more for anything later.
+    TestWait::until([&] { return TestFiles::readFile(m_record).count('\0') >= 2; },
+                    LauncherRun::kWaitMs);
+    // The launcher waits for each opener it starts. It is back in its event
+    // loop once it shows a product button's hover picture for the pointer
+    // moved after the click: every start from this click has been recorded
+    // by then.
     const ButtonPlace &other = kButtons[button == 3 ? 2 : 3];
     const QImage hover = picture("button_on");
     QVERIFY(m_run->moveTo(buttonRect(other).center()));
@@ -332,11 +326,7 @@ void tst_E2E::clickHandsOpenerOneArgument()
                   })
                   .isNull(),
              "the launcher did not come back to its event loop");
-    QThread::msleep(200);
-    QFile file(m_record);
-    if (file.open(QIODevice::ReadOnly))
-        recorded = file.readAll();
-    QCOMPARE(recorded, expected);
+    QCOMPARE(TestFiles::readFile(m_record), expected);
 
     QFile gl(m_record + ".gl");
     QVERIFY(gl.open(QIODevice::ReadOnly));

@@ -24,8 +24,6 @@ private slots:
     void cleanup();
     void valueReachesItsPlace_data();
     void valueReachesItsPlace();
-    void layoutKeysReachTheirPlaces_data();
-    void layoutKeysReachTheirPlaces();
     void descriptionsInLabel_data();
     void descriptionsInLabel();
     void longDescriptionsFitLabel();
@@ -169,63 +167,12 @@ void tst_InitializeInfo::valueReachesItsPlace_data()
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("four-byte characters cut at 511 bytes")
         << QStringList{"DVDFeatureName", smiley.repeated(200)} << "title" << smiley.repeated(127);
-}
 
-void tst_InitializeInfo::valueReachesItsPlace()
-{
-    QFETCH(QStringList, config);
-    QFETCH(QString, place);
-    QFETCH(QString, expected);
-
-    writeConfig(config);
-    const auto window = start();
-    QCOMPARE(shownAt(*window, place), expected);
-}
-
-// Where a user or the opener meets each value.
-QString tst_InitializeInfo::shownAt(MainWindow &window, const QString &place) const
-{
-    QString actual = QStringLiteral("<no such place>");
-    if (place == "home")
-        actual = QString::fromUtf8(window.homePageTarget());
-    else if (place == "order")
-        actual = QString::fromUtf8(window.orderPageTarget());
-    else if (place == "copyright")
-        actual = window.label_copyRight->text();
-    else if (place == "product")
-        actual = window.label_productName->text();
-    else if (place == "dvdName")
-        actual = bundleName(window.dvdTarget());
-    else if (place == "dvdCaption")
-        actual = window.pbtnDVD->text();
-    else if (place == "videoName")
-        actual = bundleName(window.videoTarget());
-    else if (place == "videoCaption")
-        actual = window.pbtnVideo->text();
-    else if (place == "title")
-        actual = window.label_title->text();
-    else if (place == "windowTitle")
-        actual = window.windowTitle();
-    else if (place == "videoTitle")
-        enter(window.pbtnVideo), actual = window.label_title->text();
-    else if (place == "description")
-        actual = window.label_des->text();
-    else if (place == "videoDescription")
-        enter(window.pbtnVideo), actual = window.label_des->text();
-    return actual;
-}
-
-// A suite folder whose configuration holds every key of the suite layout,
-// each with a value of its own, shows each value where the launcher uses
-// that key: the launcher reads the keys the layout names. The layout's limits
-// are where the launcher cuts.
-void tst_InitializeInfo::layoutKeysReachTheirPlaces_data()
-{
+    // A suite folder whose configuration holds every key of the suite layout,
+    // each with a value of its own, shows each value where the launcher uses
+    // that key: the launcher reads the keys the layout names. The layout's limits
+    // are where the launcher cuts.
     using Key = SuiteLayout::Key;
-    QTest::addColumn<QStringList>("config");
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("expected");
-
     const auto value = [](Key key) { return QStringLiteral("value %1").arg(int(key)); };
     // The order page is RegnowURL with every %s replaced by AID, when AID is set.
     const QString regnow = value(Key::RegnowUrl) + QStringLiteral(" %s");
@@ -280,7 +227,7 @@ void tst_InitializeInfo::layoutKeysReachTheirPlaces_data()
         << accented.left(SuiteLayout::kValueBytes / 2);
 }
 
-void tst_InitializeInfo::layoutKeysReachTheirPlaces()
+void tst_InitializeInfo::valueReachesItsPlace()
 {
     QFETCH(QStringList, config);
     QFETCH(QString, place);
@@ -289,6 +236,39 @@ void tst_InitializeInfo::layoutKeysReachTheirPlaces()
     writeConfig(config);
     const auto window = start();
     QCOMPARE(shownAt(*window, place), expected);
+}
+
+// Where a user or the opener meets each value.
+QString tst_InitializeInfo::shownAt(MainWindow &window, const QString &place) const
+{
+    QString actual = QStringLiteral("<no such place>");
+    if (place == "home")
+        actual = QString::fromUtf8(window.homePageTarget());
+    else if (place == "order")
+        actual = QString::fromUtf8(window.orderPageTarget());
+    else if (place == "copyright")
+        actual = window.label_copyRight->text();
+    else if (place == "product")
+        actual = window.label_productName->text();
+    else if (place == "dvdName")
+        actual = bundleName(window.dvdTarget());
+    else if (place == "dvdCaption")
+        actual = window.pbtnDVD->text();
+    else if (place == "videoName")
+        actual = bundleName(window.videoTarget());
+    else if (place == "videoCaption")
+        actual = window.pbtnVideo->text();
+    else if (place == "title")
+        actual = window.label_title->text();
+    else if (place == "windowTitle")
+        actual = window.windowTitle();
+    else if (place == "videoTitle")
+        enter(window.pbtnVideo), actual = window.label_title->text();
+    else if (place == "description")
+        actual = window.label_des->text();
+    else if (place == "videoDescription")
+        enter(window.pbtnVideo), actual = window.label_des->text();
+    return actual;
 }
 
 void tst_InitializeInfo::descriptionsInLabel_data()

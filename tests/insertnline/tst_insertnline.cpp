@@ -2,8 +2,10 @@
 #include "Log.h"
 #include "MainWindow.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 // Widths are built from the font's own per-character advances, the way the
@@ -194,10 +196,27 @@ void tst_InsertNLine::longTextLinesFit_data()
     for (const int w : {325, 120, 40})
         QTest::addRow("width %d", w) << text << w;
     QTest::addRow("one character per line") << QStringLiteral("ab 1.2.3 x.y") << 1;
+    // An item's number once kept the whole run of tabs after it on its line.
+    QTest::addRow("tabs after an item's number")
+        << QStringLiteral("1.2.3.4.5. ") + QString(96, QLatin1Char('\t')) +
+               QStringLiteral("109.9 .1.1 1$")
+        << 50;
 }
 
-// Every line fits as drawn, its item's number included, unless it holds a
-// single character, or an item's number and one character.
+// Whether nothing on a line could move to another: a single character
+// (grapheme cluster), or an item's number with the one character after it.
+static bool unbreakable(const QString &line)
+{
+    QString rest = line;
+    if (rest.size() >= 2 && rest.at(0).isDigit() &&
+        (rest.at(1) == QLatin1Char('.') || rest.at(1) == QChar(0xFF0E)))
+        rest = rest.mid(2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
+    return graphemes.toNextBoundary() < 0 || graphemes.toNextBoundary() < 0;
+}
+
+// Every line fits as drawn, its item's number included, unless nothing on it
+// could move to another line.
 void tst_InsertNLine::longTextLinesFit()
 {
     QFETCH(QString, text);
@@ -207,87 +226,101 @@ void tst_InsertNLine::longTextLinesFit()
     QVERIFY(onlyLineFeedsInserted(text, result));
     QVERIFY(result.count(QLatin1Char('\n')) > text.count(QLatin1Char('\n')));
     for (const QString &line : result.split(QLatin1Char('\n'))) {
-        QString rest = line;
-        if (rest.size() >= 2 && rest.at(0).isDigit() && rest.at(1) == QLatin1Char('.'))
-            rest = rest.mid(2).trimmed();
         // Spaces at a line's end draw nothing.
         QString visible = line;
         while (visible.endsWith(QLatin1Char(' ')))
             visible.chop(1);
-        if (rest.size() > 1)
-            QVERIFY2(drawn(visible) <= w, qPrintable(line));
+        if (!unbreakable(line))
+            QVERIFY2(drawn(visible) <= w,
+                     qPrintable(QStringLiteral("%1 pixels: \"%2\"")
+                                    .arg(drawn(visible))
+                                    .arg(QString(line).replace(QLatin1Char('\t'), "\\t"))));
     }
 }
 
 void tst_InsertNLine::classicRuleKept_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("demo DVD") << QStringLiteral(
-        "1. Turn home videos into DVDs with animated menus and chapters. 2. Burn to disc, or "
-        "save an ISO image to burn later. 3. Preview your menus, then burn.");
-    QTest::newRow("demo Video") << QStringLiteral(
-        "1. Convert between MP4, MKV, AVI, MOV and WebM in a few clicks. 2. Ready-made profiles "
-        "for phones, tablets and TVs. 3. Trim, crop and join clips first.");
-    QTest::newRow("English prose") << QStringLiteral(
-        "Burn your home videos to DVD with menus, chapters and music. Everything you need to "
-        "share your memories with family and friends is in one place.");
-    QTest::newRow("French") << QString::fromUtf8(
-        "1. Transformez vos vidéos en DVD avec des menus animés et des chapitres. 2. Gravez "
-        "sur disque ou enregistrez une image ISO pour plus tard. 3. Prévisualisez, puis gravez.");
-    QTest::newRow("German") << QString::fromUtf8(
-        "1. Verwandeln Sie Heimvideos in DVDs mit animierten Menüs und Kapiteln. 2. Brennen "
-        "Sie auf eine Disc oder speichern Sie ein Abbild für später. 3. Vorschau, dann brennen.");
-}
-
-// The classic rule as the window's design gives it: characters measured one by
-// one, an item's digit not measured, breaks before a space or "."; empty when
-// it would have to break inside a word.
-static QString classicRule(QString str, const QFontMetrics &metrics, int w)
-{
-    int width = 0;
-    int i = 0;
-    int start = 0;
-    while (i < str.size()) {
-        if (i != 0 && str.at(i).isDigit() && i + 1 < str.size() && str.at(i + 1) == '.') {
-            str.insert(i, QStringLiteral("\n\n"));
-            width = 0;
-            i += 3;
-            start = i;
-            continue;
-        }
-        width += metrics.horizontalAdvance(str.at(i));
-        if (width <= w) {
-            ++i;
-            continue;
-        }
-        int j = i - 1;
-        while (j > start && str.at(j) != ' ' && str.at(j) != '.')
-            --j;
-        if (j <= start)
-            return QString();
-        str.insert(j, QLatin1Char('\n'));
-        width = 0;
-        i = j + 1;
-        start = i;
-    }
-    return str;
+    QTest::newRow("demo DVD") << QStringLiteral("1. Turn home videos into DVDs with animated menus "
+                                                "and chapters. 2. Burn to disc, or save an ISO "
+                                                "image to burn later. 3. Preview your menus, "
+                                                "then burn.")
+                              << 348
+                              << QStringList{"1. Turn home videos into DVDs with",
+                                             " animated menus and chapters. ",
+                                             "",
+                                             "2. Burn to disc, or save an ISO image to",
+                                             " burn later. ",
+                                             "",
+                                             "3. Preview your menus, then burn."};
+    QTest::newRow("demo Video") << QStringLiteral("1. Convert between MP4, MKV, AVI, MOV and WebM "
+                                                  "in a few clicks. 2. Ready-made profiles for "
+                                                  "phones, tablets and TVs. 3. Trim, crop and "
+                                                  "join clips first.")
+                                << 317
+                                << QStringList{"1. Convert between MP4, MKV, AVI,",
+                                               " MOV and WebM in a few clicks. ",
+                                               "",
+                                               "2. Ready-made profiles for phones,",
+                                               " tablets and TVs. ",
+                                               "",
+                                               "3. Trim, crop and join clips first."};
+    QTest::newRow("English prose")
+        << QStringLiteral("Burn your home videos to DVD with menus, chapters and music. Everything "
+                          "you need to share your memories with family and friends is in one "
+                          "place.")
+        << 350
+        << QStringList{
+               "Burn your home videos to DVD with", " menus, chapters and music. Everything",
+               " you need to share your memories with", " family and friends is in one place."};
+    QTest::newRow("French") << QString::fromUtf8("1. Transformez vos vidéos en DVD avec des menus "
+                                                 "animés et des chapitres. 2. Gravez sur disque "
+                                                 "ou enregistrez une image ISO pour plus tard. "
+                                                 "3. Prévisualisez, puis gravez.")
+                            << 347 << QStringList{"1. Transformez vos vidéos en DVD avec",
+                                                  " des menus animés et des chapitres. ",
+                                                  "",
+                                                  "2. Gravez sur disque ou enregistrez une",
+                                                  " image ISO pour plus tard. ",
+                                                  "",
+                                                  "3. Prévisualisez, puis gravez."};
+    QTest::newRow("German") << QString::fromUtf8("1. Verwandeln Sie Heimvideos in DVDs mit "
+                                                 "animierten Menüs und Kapiteln. 2. Brennen Sie "
+                                                 "auf eine Disc oder speichern Sie ein Abbild "
+                                                 "für später. 3. Vorschau, dann brennen.")
+                            << 340
+                            << QStringList{"1. Verwandeln Sie Heimvideos in DVDs",
+                                           " mit animierten Menüs und Kapiteln. ",
+                                           "",
+                                           "2. Brennen Sie auf eine Disc oder",
+                                           " speichern Sie ein Abbild für später. ",
+                                           "",
+                                           "3. Vorschau, dann brennen."};
 }
 
 // Left-to-right prose whose classic lines fit as drawn keeps exactly those
-// lines, continuation lines beginning with their space.
+// lines: characters measured one by one, breaks before a space or ".",
+// continuation lines beginning with their space. The lines are those of
+// DejaVu Sans, which fontconfig gives for the window's "Verdana" on Debian,
+// at widths where Qt 5's hinted advances and Qt 6's give the same lines.
 void tst_InsertNLine::classicRuleKept()
 {
     QFETCH(QString, text);
+    QFETCH(int, w);
+    QFETCH(QStringList, lines);
 
-    const int w = 325;
-    const QString expected = classicRule(text, QFontMetrics(m_font), w);
-    QVERIFY(!expected.isEmpty());
-    QVERIFY(expected.contains(QStringLiteral("\n ")));
-    for (const QString &line : expected.split(QLatin1Char('\n')))
+    QVERIFY2(QFontInfo(m_font).family() == QLatin1String("DejaVu Sans"),
+             qPrintable(QStringLiteral("the expected lines are DejaVu Sans's; this machine draws "
+                                       "descriptions in ") +
+                        QFontInfo(m_font).family()));
+    // Else the row would take the shaped path, not the classic one.
+    for (const QString &line : lines)
         QVERIFY2(drawn(line) <= w,
                  qPrintable(QStringLiteral("the row does not fit as drawn: ") + line));
-    QCOMPARE(broken(text, w), expected);
+    QCOMPARE(broken(text, w).split(QLatin1Char('\n')), lines);
 }
 
 QTEST_MAIN(tst_InsertNLine)

@@ -1,8 +1,10 @@
 // Runs the built suite-open against bundles, files and web addresses made by
 // the test, with a recording xdg-open first on the search path.
 
+#include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestProcess.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +14,6 @@
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
 #endif
-#include <QThread>
 #include <QtTest>
 
 #include <plist/plist.h>
@@ -29,23 +30,34 @@ namespace {
 // Records its arguments, each followed by a NUL byte; with FAKE_XDG_SLEEP,
 // also its pid and stdin, then runs that many seconds, as a browser in the
 // foreground; exits with FAKE_XDG_STATUS. The file exists (maybe empty) once
-// it has run.
+// it has run. With FAKE_XDG_ANSWER, before those seconds it waits to be
+// asked (RECORD.ask made) and answers (RECORD.answer), to show that it runs.
 const char kFakeXdgOpen[] = R"sh(#!/bin/sh
 for a in "$@"; do printf '%s\0' "$a"; done >> "$FAKE_XDG_RECORD"
 if [ -n "$FAKE_XDG_SLEEP" ]; then
   printf '%s\0' "$$" "$(readlink /proc/$$/fd/0)" > "$FAKE_XDG_RECORD.pid"
+  if [ -n "$FAKE_XDG_ANSWER" ]; then
+    i=0
+    while [ ! -e "$FAKE_XDG_RECORD.ask" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done
+    [ -e "$FAKE_XDG_RECORD.ask" ] && : > "$FAKE_XDG_RECORD.answer"
+  fi
   sleep "$FAKE_XDG_SLEEP"
 fi
 exit "${FAKE_XDG_STATUS:-0}"
 )sh";
 
 // A bundle executable: records pid, the path it was run as, its argument
-// count and its stdin, then lives on for a while as the same process. What
-// it might write goes to a file of its own, never into the opener's output.
+// count and its stdin, then lives on for a while as the same process: it
+// waits to be asked (RECORD.ask made), answers (RECORD.answer), and sleeps.
+// What it might write goes to a file of its own, never into the opener's
+// output.
 const char kRecordingProgram[] = R"sh(#!/bin/sh
 exec 2>> "$BUNDLE_RECORD.stderr"
 printf '%s\0' "$$" "$0" "$#" "$(readlink /proc/$$/fd/0)" > "$BUNDLE_RECORD.tmp"
 mv "$BUNDLE_RECORD.tmp" "$BUNDLE_RECORD"
+i=0
+while [ ! -e "$BUNDLE_RECORD.ask" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done
+[ -e "$BUNDLE_RECORD.ask" ] && : > "$BUNDLE_RECORD.answer"
 exec sleep 60
 )sh";
 
@@ -186,12 +198,10 @@ private slots:
 
     void handsWebAddressToXdgOpen_data();
     void handsWebAddressToXdgOpen();
-    void handsExistingPathToXdgOpen_data();
-    void handsExistingPathToXdgOpen();
     void waitsForXdgOpenOnlyBriefly_data();
     void waitsForXdgOpenOnlyBriefly();
-    void startsBundleAndReturnsAtOnce_data();
-    void startsBundleAndReturnsAtOnce();
+    void opensPath_data();
+    void opensPath();
     void startsDemoProductBundle();
     void reportsWhatCannotBeOpened_data();
     void reportsWhatCannotBeOpened();
@@ -204,7 +214,10 @@ private:
     OpenerRun runOpener(const QStringList &args, const QProcessEnvironment &env) const;
     QByteArray xdgRecord() const;
     // Waits for the bundle program's record; empty if none came.
-    QList<QByteArray> waitForBundleRecord(int timeoutMs) const;
+    QList<QByteArray> waitForBundleRecord() const;
+    // Asks a program that records at record whether it still runs, and waits
+    // for its answer: whether it came.
+    bool answersWhenAsked(const QString &record) const;
     QList<pid_t> startedPrograms() const;
 
     QTemporaryDir m_base;
@@ -350,16 +363,20 @@ QByteArray tst_SuiteOpen::xdgRecord() const
     return record.readAll();
 }
 
-QList<QByteArray> tst_SuiteOpen::waitForBundleRecord(int timeoutMs) const
+QList<QByteArray> tst_SuiteOpen::waitForBundleRecord() const
 {
     QFile record(work(QStringLiteral("bundle.record")));
-    QElapsedTimer timer;
-    timer.start();
-    while (!record.exists() && timer.elapsed() < timeoutMs)
-        QThread::msleep(20);
+    TestWait::until([&] { return record.exists(); }, 10000 * kTestTimeScale);
     if (!record.open(QIODevice::ReadOnly))
         return {};
     return record.readAll().split('\0');
+}
+
+bool tst_SuiteOpen::answersWhenAsked(const QString &record) const
+{
+    const QString answer = record + QStringLiteral(".answer");
+    return TestFiles::writeFile(record + QStringLiteral(".ask"), QByteArray()) &&
+           TestWait::until([&] { return QFile::exists(answer); });
 }
 
 void tst_SuiteOpen::handsWebAddressToXdgOpen_data()
@@ -414,6 +431,8 @@ void tst_SuiteOpen::waitsForXdgOpenOnlyBriefly()
 
     QProcessEnvironment env = environment(true, xdgStatus);
     env.insert(QStringLiteral("FAKE_XDG_SLEEP"), runsFor);
+    if (leftRunning)
+        env.insert(QStringLiteral("FAKE_XDG_ANSWER"), QStringLiteral("1"));
     const QString address = QStringLiteral("https://www.example.com/suite/");
     const OpenerRun run = runOpener({address}, env);
 
@@ -440,115 +459,90 @@ void tst_SuiteOpen::waitsForXdgOpenOnlyBriefly()
     QCOMPARE(fields[1], QByteArray("/dev/null"));
     if (!leftRunning)
         return;
-    // The opener returned long before the browser ends, and left it running.
+    // The opener returned long before the browser ends, and left it running:
+    // asked once the opener has ended, the browser answers.
     QVERIFY2(run.elapsedMs < 5000, QByteArray::number(run.elapsedMs).constData());
-    QThread::msleep(200);
+    QVERIFY2(answersWhenAsked(work(QStringLiteral("xdg-open.record"))),
+             "the browser did not outlive the opener");
     QVERIFY(isRunning(pid));
     QCOMPARE(::getsid(pid), pid);
 }
 
-void tst_SuiteOpen::handsExistingPathToXdgOpen_data()
+// A path goes to xdg-open, and nothing of a bundle runs; unless it is a
+// bundle, whose program the opener starts itself and does not wait for.
+void tst_SuiteOpen::opensPath_data()
 {
     QTest::addColumn<Layout>("layout");
     QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("xdgOpenGets"); // empty when xdg-open is not run
+    QTest::addColumn<QString>("executable");  // the bundle program that runs, if any
 
     const QString report = QString::fromUtf8("Report 1 ü 日本.txt");
     QTest::newRow("absolute file with spaces and non-ASCII")
-        << Layout{file(report, "text")} << "@DIR@/" + report << "@DIR@/" + report;
+        << Layout{file(report, "text")} << "@DIR@/" + report << "@DIR@/" + report << QString();
     QTest::newRow("relative file") << Layout{file("notes.txt", "text")} << "notes.txt"
-                                   << "notes.txt";
+                                   << "notes.txt" << QString();
     QTest::newRow("directory") << Layout{dir("Folder")} << "@DIR@/Folder"
-                               << "@DIR@/Folder";
+                               << "@DIR@/Folder" << QString();
     QTest::newRow("file beginning with a dash") << Layout{file("-rf", "text")} << "-rf"
-                                                << "./-rf";
+                                                << "./-rf" << QString();
     QTest::newRow("directory beginning with two dashes") << Layout{dir("--help")} << "--help"
-                                                         << "./--help";
+                                                         << "./--help" << QString();
     QTest::newRow("existing file named like a web address")
         << Layout{file("https:notes", "text")} << "https:notes"
-        << "./https:notes";
+        << "./https:notes" << QString();
     QTest::newRow(".app that is a file, not a bundle")
         << Layout{file("Plain.app", "text")} << "@DIR@/Plain.app"
-        << "@DIR@/Plain.app";
-}
-
-void tst_SuiteOpen::handsExistingPathToXdgOpen()
-{
-    QFETCH(Layout, layout);
-    QFETCH(QString, argument);
-    QFETCH(QString, expected);
-    build(layout);
-    if (QTest::currentTestFailed())
-        return;
-
-    const OpenerRun run = runOpener({expand(argument)}, environment());
-
-    QVERIFY(run.finished);
-    QCOMPARE(run.stdErr, QByteArray());
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(xdgRecord(), expand(expected).toUtf8() + '\0');
-}
-
-void tst_SuiteOpen::startsBundleAndReturnsAtOnce_data()
-{
-    QTest::addColumn<Layout>("layout");
-    QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("executable");
+        << "@DIR@/Plain.app" << QString();
 
     QTest::newRow("named by CFBundleExecutable")
         << Layout{file("Tool.app/Contents/Info.plist", plistNaming("runner")),
                   program("Tool.app/Contents/MacOS/runner")}
-        << "@DIR@/Tool.app"
-        << "Tool.app/Contents/MacOS/runner";
+        << "@DIR@/Tool.app" << QString() << "Tool.app/Contents/MacOS/runner";
     QTest::newRow("no Info.plist: the bundle's name")
-        << Layout{program("Tool.app/Contents/MacOS/Tool")} << "@DIR@/Tool.app"
+        << Layout{program("Tool.app/Contents/MacOS/Tool")} << "@DIR@/Tool.app" << QString()
         << "Tool.app/Contents/MacOS/Tool";
     QTest::newRow("Info.plist without CFBundleExecutable: the bundle's name")
         << Layout{file("Tool.app/Contents/Info.plist",
                        plistWith("<key>CFBundleName</key><string>runner</string>")),
                   program("Tool.app/Contents/MacOS/Tool"),
                   program("Tool.app/Contents/MacOS/runner")}
-        << "@DIR@/Tool.app"
-        << "Tool.app/Contents/MacOS/Tool";
+        << "@DIR@/Tool.app" << QString() << "Tool.app/Contents/MacOS/Tool";
     const QString spaced = QString::fromUtf8("Suite Tool ü 日本.app");
     const QString spacedExe = QString::fromUtf8("Mein Programm ß");
     QTest::newRow("spaces and non-ASCII in bundle and executable")
         << Layout{file(spaced + "/Contents/Info.plist", plistNaming(spacedExe.toUtf8())),
                   program(spaced + "/Contents/MacOS/" + spacedExe)}
-        << "@DIR@/" + spaced << spaced + "/Contents/MacOS/" + spacedExe;
+        << "@DIR@/" + spaced << QString() << spaced + "/Contents/MacOS/" + spacedExe;
     QTest::newRow("trailing slash")
-        << Layout{program("Tool.app/Contents/MacOS/Tool")} << "@DIR@/Tool.app/"
+        << Layout{program("Tool.app/Contents/MacOS/Tool")} << "@DIR@/Tool.app/" << QString()
         << "Tool.app/Contents/MacOS/Tool";
     QTest::newRow("relative bundle beginning with a dash")
-        << Layout{program("-Tool.app/Contents/MacOS/-Tool")} << "-Tool.app"
+        << Layout{program("-Tool.app/Contents/MacOS/-Tool")} << "-Tool.app" << QString()
         << "-Tool.app/Contents/MacOS/-Tool";
     QTest::newRow("entities and comments in Info.plist")
         << Layout{file("Tool.app/Contents/Info.plist",
                        plistWith("<!-- the program --><key>CFBundleExecutable</key>"
                                  "<string>run&amp;go</string>")),
                   program("Tool.app/Contents/MacOS/run&go")}
-        << "@DIR@/Tool.app"
-        << "Tool.app/Contents/MacOS/run&go";
+        << "@DIR@/Tool.app" << QString() << "Tool.app/Contents/MacOS/run&go";
 
     QTest::newRow("binary Info.plist naming an executable unlike the bundle's name")
         << Layout{file("Tool.app/Contents/Info.plist", binaryPlistNaming("runner")),
                   program("Tool.app/Contents/MacOS/Tool"),
                   program("Tool.app/Contents/MacOS/runner")}
-        << "@DIR@/Tool.app"
-        << "Tool.app/Contents/MacOS/runner";
+        << "@DIR@/Tool.app" << QString() << "Tool.app/Contents/MacOS/runner";
     QTest::newRow("binary Info.plist without CFBundleExecutable: the bundle's name")
         << Layout{file("Tool.app/Contents/Info.plist", binaryPlistNaming(QByteArray())),
                   program("Tool.app/Contents/MacOS/Tool")}
-        << "@DIR@/Tool.app"
-        << "Tool.app/Contents/MacOS/Tool";
+        << "@DIR@/Tool.app" << QString() << "Tool.app/Contents/MacOS/Tool";
     QTest::newRow("comments between key and value, in CDATA")
         << Layout{file("Tool.app/Contents/Info.plist",
                        plistWith("<key>CFBundleExecutable</key>\n\t<!-- set by the build -->\n"
                                  "\t<string><![CDATA[run<me>]]></string>\n"
                                  "\t<key>CFBundleVersion</key><string>1.0</string>")),
                   program("Tool.app/Contents/MacOS/run<me>")}
-        << "@DIR@/Tool.app"
-        << "Tool.app/Contents/MacOS/run<me>";
+        << "@DIR@/Tool.app" << QString() << "Tool.app/Contents/MacOS/run<me>";
 
     QFile templ(QStringLiteral(INFO_PLIST_TEMPLATE));
     QVERIFY(templ.open(QIODevice::ReadOnly));
@@ -556,14 +550,14 @@ void tst_SuiteOpen::startsBundleAndReturnsAtOnce_data()
     QTest::newRow("Info.plist made from demo-product's template")
         << Layout{file("Demo Tool.app/Contents/Info.plist", fromTemplate),
                   program("Demo Tool.app/Contents/MacOS/demo-product")}
-        << "@DIR@/Demo Tool.app"
-        << "Demo Tool.app/Contents/MacOS/demo-product";
+        << "@DIR@/Demo Tool.app" << QString() << "Demo Tool.app/Contents/MacOS/demo-product";
 }
 
-void tst_SuiteOpen::startsBundleAndReturnsAtOnce()
+void tst_SuiteOpen::opensPath()
 {
     QFETCH(Layout, layout);
     QFETCH(QString, argument);
+    QFETCH(QString, xdgOpenGets);
     QFETCH(QString, executable);
     build(layout);
     if (QTest::currentTestFailed())
@@ -574,10 +568,19 @@ void tst_SuiteOpen::startsBundleAndReturnsAtOnce()
     QVERIFY(run.finished);
     QCOMPARE(run.stdErr, QByteArray());
     QCOMPARE(run.exitCode, 0);
+    QCOMPARE(xdgRecord(), xdgOpenGets.isEmpty() ? QByteArray("(xdg-open did not run)")
+                                                : expand(xdgOpenGets).toUtf8() + '\0');
+    if (executable.isEmpty()) {
+        // A program the opener started still runs once it has ended, or has
+        // written its record.
+        QVERIFY2(startedPrograms().isEmpty(), "a bundle program runs");
+        QVERIFY2(!QFile::exists(work(QStringLiteral("bundle.record"))), "a bundle program ran");
+        return;
+    }
     // The program lives for a minute; the opener does not wait for it.
     QVERIFY2(run.elapsedMs < 2000, QByteArray::number(run.elapsedMs).constData());
 
-    const QList<QByteArray> record = waitForBundleRecord(10000);
+    const QList<QByteArray> record = waitForBundleRecord();
     QVERIFY2(record.size() >= 4, "the bundle's program did not run");
     const pid_t pid = record[0].toInt();
     QVERIFY(pid > 0);
@@ -586,10 +589,10 @@ void tst_SuiteOpen::startsBundleAndReturnsAtOnce()
     QCOMPARE(QFileInfo(ran).canonicalFilePath(), QFileInfo(work(executable)).canonicalFilePath());
     QCOMPARE(record[2], QByteArray("0"));
     QCOMPARE(record[3], QByteArray("/dev/null"));
-    QCOMPARE(xdgRecord(), QByteArray("(xdg-open did not run)"));
 
     // Still running after the opener has ended, in a session of its own.
-    QThread::msleep(200);
+    QVERIFY2(answersWhenAsked(work(QStringLiteral("bundle.record"))),
+             "the bundle's program did not outlive the opener");
     QVERIFY(isRunning(pid));
     QCOMPARE(::getsid(pid), pid);
 }
@@ -804,10 +807,10 @@ void tst_SuiteOpen::reportsWhatCannotBeOpened()
     for (const QString &part : qAsConst(inMessage))
         QVERIFY2(message.contains(expand(part)), qPrintable(message));
 
-    // Nothing of the bundle was started: a program the opener started is
-    // running by the time it has ended. Its record would follow shortly.
+    // Nothing of the bundle was started: a program the opener started still
+    // runs once it has ended, or has written its record.
     QVERIFY2(startedPrograms().isEmpty(), "a bundle program runs");
-    QVERIFY2(waitForBundleRecord(200).isEmpty(), "a bundle program ran");
+    QVERIFY2(!QFile::exists(work(QStringLiteral("bundle.record"))), "a bundle program ran");
 }
 
 QTEST_GUILESS_MAIN(tst_SuiteOpen)

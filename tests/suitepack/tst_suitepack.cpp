@@ -1,10 +1,13 @@
 // suite-pack as a vendor runs it: what the packed folder holds, what it loads
 // when it runs, and that bad input leaves nothing half-written.
 #include "FolderSnapshot.h"
+#include "LauncherRun.h"
 #include "SuiteFolder.h"
 #include "SystemLibraries.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "TestWait.h"
+#include "XvfbServer.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -122,6 +125,7 @@ private slots:
 private:
     QTemporaryDir m_tmp;
     QString m_packed; // the demo, packed once for the tests that only read it
+    XvfbServer m_xvfb;
 };
 
 void tst_SuitePack::initTestCase()
@@ -130,6 +134,9 @@ void tst_SuitePack::initTestCase()
     m_packed = m_tmp.filePath(QStringLiteral("Packed D\u00e9mo"));
     const Run run = pack(QStringLiteral(DEMO_SUITE_DIR), m_packed);
     QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+    // Where the packed launcher shows its window.
+    QString why;
+    QVERIFY2(m_xvfb.start(&why), qPrintable(why));
 }
 
 void tst_SuitePack::packsTheDemo()
@@ -236,12 +243,12 @@ void tst_SuitePack::packedLauncherLoadsOnlyItsOwn()
 
     // Up once its platform plugin is mapped.
     QStringList objects;
-    QDeadlineTimer deadline(20000 * kTestTimeScale);
-    while (!deadline.hasExpired() &&
-           !objects.join('\n').contains(QLatin1String("libqoffscreen.so"))) {
-        QTest::qWait(50);
-        objects = mappedObjects(launcher.processId());
-    }
+    TestWait::until(
+        [&] {
+            objects = mappedObjects(launcher.processId());
+            return objects.join('\n').contains(QLatin1String("libqoffscreen.so"));
+        },
+        20000 * kTestTimeScale, 50);
     launcher.kill();
     launcher.waitForFinished();
     QVERIFY2(objects.join('\n').contains(m_packed + "/plugins/platforms/libqoffscreen.so"),
@@ -278,27 +285,26 @@ void tst_SuitePack::autorunStartsTheLauncher()
     QFETCH(QString, script);
     QFETCH(bool, fromFolder);
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(fromFolder ? m_packed : QDir::rootPath());
-    process.start(QStringLiteral("/bin/sh"), {"-c", script, "sh", m_packed});
-    QVERIFY(process.waitForStarted());
+    QString why;
+    LauncherRun run(m_xvfb.display());
+    run.setErrorFile(m_tmp.filePath(QStringLiteral("autorun.err")));
+    QVERIFY2(run.start(QStringLiteral("/bin/sh"), run.environment(), &why,
+                       {"-c", script, "sh", m_packed}, fromFolder ? m_packed : QDir::rootPath()),
+             qPrintable(why));
     // The script hands its process to the launcher.
-    const QString exe = QStringLiteral("/proc/%1/exe").arg(process.processId());
-    QDeadlineTimer deadline(10000 * kTestTimeScale);
-    while (!deadline.hasExpired() && QFileInfo(exe).canonicalFilePath() !=
-                                         QFileInfo(m_packed + "/Launcher").canonicalFilePath())
-        QTest::qWait(20);
-    const QString running = QFileInfo(exe).canonicalFilePath();
-    // Still running: the launcher started and stays up.
-    QTest::qWait(300);
-    const bool stillRunning = process.state() == QProcess::Running;
-    process.kill();
-    process.waitForFinished();
-    QCOMPARE(running, QFileInfo(m_packed + "/Launcher").canonicalFilePath());
-    QVERIFY2(stillRunning, process.readAllStandardError().constData());
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(run.processId());
+    const QString launcher = QFileInfo(m_packed + "/Launcher").canonicalFilePath();
+    TestWait::until(
+        [&] { return QFileInfo(exe).canonicalFilePath() == launcher || !run.isRunning(); },
+        10000 * kTestTimeScale);
+    QVERIFY2(QFileInfo(exe).canonicalFilePath() == launcher,
+             qPrintable(QStringLiteral("the script did not become the launcher; it said:\n") +
+                        QString::fromLocal8Bit(run.errorOutput())));
+    // It shows its window, runs its event loop, and ends well when closed.
+    QVERIFY2(run.waitForWindows(&why), qPrintable(why));
+    QVERIFY2(run.closeAndWait(&why), qPrintable(why));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
 }
 
 void tst_SuitePack::refusesBadInput_data()

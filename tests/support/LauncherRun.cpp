@@ -1,10 +1,9 @@
 #include "LauncherRun.h"
 
 #include "TestPaths.h"
+#include "TestWait.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -111,12 +110,10 @@ bool LauncherRun::waitForWindows(QString *pWhy)
                                                .arg(m_process.exitCode()));
         return failQuotingErrors(pWhy, QStringLiteral("no window within %1 ms").arg(m_waitMs));
     }
-    // A second window (a message box, say) made during start-up is there once
-    // the launcher answers from its event loop; a short quiet period more for
-    // one that comes just after.
-    if (!m_x.ping(window(), m_waitMs))
+    // A second window (a message box, say) made during start-up, or on the
+    // event loop's first turn, is mapped by then.
+    if (!answersFromEventLoop())
         return failBecause(pWhy, QStringLiteral("the launcher did not answer from its event loop"));
-    QThread::msleep(200);
     m_windows = m_x.windowsOf(pid);
     if (m_windows.isEmpty())
         return failBecause(pWhy, QStringLiteral("the window went away again"));
@@ -153,14 +150,23 @@ QImage LauncherRun::grab() const
 
 QImage LauncherRun::grabWhen(const std::function<bool(const QImage &)> &ready) const
 {
-    const QDeadlineTimer deadline(m_waitMs);
-    do {
-        const QImage shot = grab();
-        if (!shot.isNull() && ready(shot))
-            return shot;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return QImage();
+    QImage shot;
+    // A screenshot is costly: fewer of them leave the launcher more time.
+    const bool shown = TestWait::until(
+        [&] {
+            shot = grab();
+            return !shot.isNull() && ready(shot);
+        },
+        m_waitMs, 50);
+    return shown ? shot : QImage();
+}
+
+bool LauncherRun::answersFromEventLoop() const
+{
+    // The first answer can come in the same turn of the loop as the events
+    // queued with the question, before what their handling posted (a zero
+    // timer) has run; the second is asked only after that turn.
+    return m_x.ping(window(), m_waitMs) && m_x.ping(window(), m_waitMs);
 }
 
 bool LauncherRun::xdotool(const QStringList &arguments)

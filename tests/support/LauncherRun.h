@@ -51,10 +51,15 @@ public:
     bool start(const QString &program, const QProcessEnvironment &environment, QString *pWhy,
                const QStringList &arguments = QStringList(), const QString &workingDir = QString());
     // Waits for the launcher's mapped windows, until it answers from its
-    // event loop and a moment more for a late second window; fails if it ends
-    // first, if none appears, or if the pointer is over one: it would start
-    // hovered.
+    // event loop, so that a second window made at start-up is among them;
+    // fails if it ends first, if none appears, or if the pointer is over one:
+    // it would start hovered.
     bool waitForWindows(QString *pWhy);
+    // Waits until the launcher answers from its event loop, and has been
+    // round it once more: what it did for the events it had before (a click,
+    // say), and what that left for the loop's next turn, is done and has
+    // reached the server. False if it does not answer in time.
+    bool answersFromEventLoop() const;
 
     QList<WindowId> windows() const { return m_windows; }
     // The first window, which all below work on.
