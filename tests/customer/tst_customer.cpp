@@ -10,6 +10,7 @@
 #include "TestPaths.h"
 #include "TestProcess.h"
 #include "TestWait.h"
+#include "WindowLayout.h"
 #include "XClient.h"
 #include "XvfbServer.h"
 
@@ -26,6 +27,8 @@
 #include <memory>
 #include <sys/types.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(WindowLayout::ButtonId)
 
 namespace {
 
@@ -138,7 +141,7 @@ private:
     // only the environment given.
     QStringList inRoot(const QStringList &environment, const QString &program) const;
     QString hostPath(const QString &inRoot) const { return m_home + inRoot.mid(kHome.size()); }
-    QPoint buttonCenter(const QPoint &pos, const char *picture) const;
+    QPoint buttonCenter(WindowLayout::ButtonId id) const;
     // Starts the packed launcher on X as the customer and waits for its
     // window; false, and why in *pWhy, if it shows none.
     bool startOnX(QString *pWhy);
@@ -172,11 +175,13 @@ QStringList tst_Customer::inRoot(const QStringList &environment, const QString &
                        QStringLiteral("XDG_RUNTIME_DIR=/run/user/") + kUid, program};
 }
 
-QPoint tst_Customer::buttonCenter(const QPoint &pos, const char *picture) const
+// Where the form puts the button, at the size of its normal picture.
+QPoint tst_Customer::buttonCenter(WindowLayout::ButtonId id) const
 {
-    const QString path = hostPath(kSuite) + QStringLiteral("/images/") + QLatin1String(picture) +
-                         QStringLiteral(".png");
-    return QRect(pos, QImage(path).size()).center();
+    const WindowLayout::Button &button = WindowLayout::button(id);
+    const QString path = hostPath(kSuite) + QLatin1Char('/') +
+                         QString::fromStdString(SuiteLayout::picturePath(button.normal));
+    return QRect(button.geometry.topLeft(), QImage(path).size()).center();
 }
 
 void tst_Customer::initTestCase()
@@ -252,7 +257,7 @@ void tst_Customer::windowShowsSuite()
     QString why;
     QVERIFY2(startOnX(&why), qPrintable(why));
     QCOMPARE(m_run->title(), TestFiles::configValue(m_config, QStringLiteral("Title")));
-    QCOMPARE(m_run->size(), QSize(688, 419));
+    QCOMPARE(m_run->size(), WindowLayout::windowSize());
 
     const QString rendered = m_tmp.filePath(QStringLiteral("rendered"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -286,16 +291,15 @@ void tst_Customer::windowShowsSuite()
 
 void tst_Customer::productButtonStartsProduct_data()
 {
-    QTest::addColumn<QPoint>("where");
+    QTest::addColumn<WindowLayout::ButtonId>("button");
     QTest::addColumn<QString>("key");
-    // Where the form puts each product button.
-    QTest::newRow("DVD") << QPoint(0, 110) << QStringLiteral("DVDName");
-    QTest::newRow("Video") << QPoint(0, 210) << QStringLiteral("VideoName");
+    QTest::newRow("DVD") << WindowLayout::ButtonId::Dvd << QStringLiteral("DVDName");
+    QTest::newRow("Video") << WindowLayout::ButtonId::Video << QStringLiteral("VideoName");
 }
 
 void tst_Customer::productButtonStartsProduct()
 {
-    QFETCH(QPoint, where);
+    QFETCH(WindowLayout::ButtonId, button);
     QFETCH(QString, key);
     const QString product = TestFiles::configValue(m_config, key);
     QVERIFY(!product.isEmpty());
@@ -304,7 +308,7 @@ void tst_Customer::productButtonStartsProduct()
 
     const QString record = hostPath(kHome + QStringLiteral("/started"));
     QFile::remove(record);
-    QVERIFY(m_run->moveTo(buttonCenter(where, "button")));
+    QVERIFY(m_run->moveTo(buttonCenter(button)));
     QVERIFY(m_run->click());
 
     // The product writes "<pid> <name>" once it runs.
@@ -346,7 +350,7 @@ void tst_Customer::homepageHandsAddressToXdgOpen()
 
     const QString record = hostPath(kHome + QStringLiteral("/xdg-open.record"));
     QFile::remove(record);
-    QVERIFY(m_run->moveTo(buttonCenter(QPoint(549, 7), "homepage")));
+    QVERIFY(m_run->moveTo(buttonCenter(WindowLayout::ButtonId::HomePage)));
     QVERIFY(m_run->click());
     TestWait::until([&] { return TestFiles::readFile(record).count('\0') >= 2; });
     // The launcher waits for its opener, and the opener for this xdg-open,

@@ -2,9 +2,9 @@
 #include "MainWindow.h"
 #include "SuiteLayout.h"
 #include "TestFiles.h"
+#include "TestHover.h"
 
 #include <QDir>
-#include <QEnterEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -79,12 +79,6 @@ QString tst_InitializeInfo::bundleName(const QByteArray &target) const
     if (!target.startsWith(folder) || !target.endsWith(".app"))
         return QStringLiteral("<not a bundle of the suite: %1>").arg(QString::fromUtf8(target));
     return QString::fromUtf8(target.mid(folder.size(), target.size() - folder.size() - 4));
-}
-
-static void enter(QWidget *widget)
-{
-    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QCoreApplication::sendEvent(widget, &event);
 }
 
 static QString repeated(const QString &pattern, int length)
@@ -263,11 +257,11 @@ QString tst_InitializeInfo::shownAt(MainWindow &window, const QString &place) co
     else if (place == "windowTitle")
         actual = window.windowTitle();
     else if (place == "videoTitle")
-        enter(window.pbtnVideo), actual = window.label_title->text();
+        TestHover::enter(window.pbtnVideo), actual = window.label_title->text();
     else if (place == "description")
         actual = window.label_des->text();
     else if (place == "videoDescription")
-        enter(window.pbtnVideo), actual = window.label_des->text();
+        TestHover::enter(window.pbtnVideo), actual = window.label_des->text();
     return actual;
 }
 
@@ -307,13 +301,13 @@ void tst_InitializeInfo::descriptionsInLabel()
     QCOMPARE(window->label_title->text(), QStringLiteral("DVD feature"));
     QCOMPARE(window->label_des->text(), expectedDvd);
 
-    enter(window->pbtnVideo);
+    TestHover::enter(window->pbtnVideo);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(window->pbtnVideo, &leave);
     QCOMPARE(window->label_title->text(), QStringLiteral("Video feature"));
     QCOMPARE(window->label_des->text(), expectedVideo);
 
-    enter(window->pbtnDVD);
+    TestHover::enter(window->pbtnDVD);
     QCOMPARE(window->label_des->text(), expectedDvd);
 }
 
@@ -334,7 +328,7 @@ void tst_InitializeInfo::longDescriptionsFitLabel()
 
     for (const QString &original : {dvd, video}) {
         if (original == video)
-            enter(window->pbtnVideo);
+            TestHover::enter(window->pbtnVideo);
         const QString shown = window->label_des->text();
         QVERIFY2(shown.contains(QLatin1Char('\n')), qPrintable(shown));
         QCOMPARE(QString(shown).remove(QLatin1Char('\n')), original);
