@@ -44,8 +44,8 @@ const int kInk = 96;
 
 QImage canvas(const QSize &size, qreal ratio = 1)
 {
-    QImage image = TestImage::atScreenResolution(size * ratio,
-                                                 QImage::Format_ARGB32_Premultiplied, ratio);
+    QImage image =
+        TestImage::atScreenResolution(size * ratio, QImage::Format_ARGB32_Premultiplied, ratio);
     image.fill(Qt::transparent);
     return image;
 }
