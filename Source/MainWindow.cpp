@@ -3,6 +3,7 @@
 #include "DescriptionLines.h"
 #include "HighDensityImage.h"
 #include "LabelTextKeeper.h"
+#include "LaunchFeedback.h"
 #include "Log.h"
 #include "Opener.h"
 
@@ -16,14 +17,20 @@
 
 namespace {
 
+// How long the busy pointer shows at most: a product's window, a browser's.
+const int kProductStartMs = 10000;
+const int kPageOpenMs = 5000;
+
 // An empty address or product name leaves its button without effect.
-void openTarget(const QByteArray &target, const wchar_t *pAppPath)
+void openTarget(const QByteArray &target, const wchar_t *pAppPath, LaunchFeedback *pFeedback,
+                int mostMs)
 {
     if (target.isEmpty())
         return;
     char szPath[strconv::kBufferSize];
     strconv::wideToUtf8(pAppPath, szPath, sizeof szPath);
-    Opener::open(target, QByteArray(szPath));
+    if (!Opener::open(target, QByteArray(szPath), pFeedback->begin(mostMs)))
+        pFeedback->end();
 }
 
 // What a screen reader says of a product: its feature title and its
@@ -258,24 +265,31 @@ void MainWindow::reloadInfo()
     initializeInfo();
 }
 
+LaunchFeedback *MainWindow::launchFeedback()
+{
+    if (!m_pLaunchFeedback)
+        m_pLaunchFeedback = new LaunchFeedback(this);
+    return m_pLaunchFeedback;
+}
+
 void MainWindow::OnDVD()
 {
-    openTarget(dvdTarget(), m_szAppPath);
+    openTarget(dvdTarget(), m_szAppPath, launchFeedback(), kProductStartMs);
 }
 
 void MainWindow::OnVideo()
 {
-    openTarget(videoTarget(), m_szAppPath);
+    openTarget(videoTarget(), m_szAppPath, launchFeedback(), kProductStartMs);
 }
 
 void MainWindow::OnHomePage()
 {
-    openTarget(homePageTarget(), m_szAppPath);
+    openTarget(homePageTarget(), m_szAppPath, launchFeedback(), kPageOpenMs);
 }
 
 void MainWindow::OnOrderPage()
 {
-    openTarget(orderPageTarget(), m_szAppPath);
+    openTarget(orderPageTarget(), m_szAppPath, launchFeedback(), kPageOpenMs);
 }
 
 void MainWindow::initializeInfo()

@@ -15,6 +15,7 @@
 #include <optional>
 
 class LabelTextKeeper;
+class LaunchFeedback;
 
 // The launcher's only window: background and icon painted from disk, the
 // product information from ProductConfig.xml, and four buttons that open the
@@ -96,6 +97,9 @@ private:
     // The title's and the description's text, kept drawn; the labels own them.
     LabelTextKeeper *m_pTitleText = nullptr;
     LabelTextKeeper *m_pDescriptionText = nullptr;
+    // The busy pointer after a click; made at the first click.
+    LaunchFeedback *launchFeedback();
+    LaunchFeedback *m_pLaunchFeedback = nullptr;
     bool m_bTextsDrawnAhead = false;
 };
 

@@ -48,18 +48,27 @@ QByteArray openerInDirectory(const QByteArray &directory)
 
 } // namespace
 
-bool Opener::open(const QByteArray &argument, const QByteArray &directory)
+bool Opener::open(const QByteArray &argument, const QByteArray &directory,
+                  const QByteArray &startupId)
 {
     QByteArray name(program());
     QByteArray arg(argument);
     const QByteArray beside = openerInDirectory(directory);
     char *argv[] = {name.data(), arg.data(), nullptr};
+    static const char kStartupId[] = "DESKTOP_STARTUP_ID=";
+    QByteArray startup = kStartupId + startupId;
     std::vector<char *> env;
     for (char **entry = environ; *entry; ++entry) {
-        if (s_withheld.isEmpty() || std::strncmp(*entry, s_withheld.constData(),
-                                                 static_cast<size_t>(s_withheld.size())) != 0)
+        const bool withheld =
+            !s_withheld.isEmpty() && std::strncmp(*entry, s_withheld.constData(),
+                                                  static_cast<size_t>(s_withheld.size())) == 0;
+        // An id the launcher was started with is not the opener's.
+        const bool oldId = std::strncmp(*entry, kStartupId, sizeof kStartupId - 1) == 0;
+        if (!withheld && !oldId)
             env.push_back(*entry);
     }
+    if (!startupId.isEmpty())
+        env.push_back(startup.data());
     env.push_back(nullptr);
     pid_t pid = 0;
     const int spawned =

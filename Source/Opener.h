@@ -13,8 +13,10 @@ public:
     static const char *program();
 
     // Returns whether the opener ran and exited with status 0. directory: the
-    // application directory, as its bytes on disk.
-    static bool open(const QByteArray &argument, const QByteArray &directory);
+    // application directory, as its bytes on disk. startupId, when given,
+    // goes to the opener in DESKTOP_STARTUP_ID.
+    static bool open(const QByteArray &argument, const QByteArray &directory,
+                     const QByteArray &startupId = QByteArray());
 
     // Leaves the variable out of the environment the opener gets: for a
     // setting the launcher makes for itself alone.

@@ -76,7 +76,19 @@ int execInOwnSession(char *const argv[])
 
 } // namespace
 
-int ChildProcess::startDetached(const std::string &path)
+namespace {
+
+void writeAll(int fd, int value)
+{
+    ssize_t written;
+    do {
+        written = ::write(fd, &value, sizeof value);
+    } while (written < 0 && errno == EINTR);
+}
+
+// Starts path in a session of its own; its pid in pid. Returns 0 once it
+// runs, or the errno of the failed start, the child reaped.
+int startChild(const std::string &path, pid_t &pid)
 {
     // Everything the child needs is made before fork: it must not allocate.
     std::vector<char> arg0(path.begin(), path.end());
@@ -89,7 +101,7 @@ int ChildProcess::startDetached(const std::string &path)
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return errno;
 
-    pid_t pid = ::fork();
+    pid = ::fork();
     if (pid < 0) {
         int err = errno;
         ::close(fds[0]);
@@ -98,11 +110,7 @@ int ChildProcess::startDetached(const std::string &path)
     }
     if (pid == 0) {
         ::close(fds[0]);
-        int err = execInOwnSession(argv);
-        ssize_t written;
-        do {
-            written = ::write(fds[1], &err, sizeof err);
-        } while (written < 0 && errno == EINTR);
+        writeAll(fds[1], execInOwnSession(argv));
         ::_exit(127);
     }
 
@@ -122,6 +130,54 @@ int ChildProcess::startDetached(const std::string &path)
     waitFor(pid, status);
     if (got == static_cast<ssize_t>(sizeof childErr) && childErr != 0)
         return childErr;
+    return got < 0 ? readErr : EIO;
+}
+
+} // namespace
+
+int ChildProcess::startDetached(const std::string &path)
+{
+    pid_t pid = 0;
+    return startChild(path, pid);
+}
+
+int ChildProcess::startWatched(const std::string &path, const std::function<void(long)> &watch)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t helper = ::fork();
+    if (helper < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return err;
+    }
+    if (helper == 0) {
+        // The helper: our caller waits for us, never for it.
+        ::close(fds[0]);
+        ::setsid();
+        pid_t pid = 0;
+        const int err = startChild(path, pid);
+        writeAll(fds[1], err);
+        ::close(fds[1]);
+        if (err == 0)
+            watch(pid);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    int err = 0;
+    ssize_t got;
+    do {
+        got = ::read(fds[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    const int readErr = errno;
+    ::close(fds[0]);
+    if (got == static_cast<ssize_t>(sizeof err))
+        return err;
+    // The helper ended without a word: it is ours to reap.
+    int status = 0;
+    waitFor(helper, status);
     return got < 0 ? readErr : EIO;
 }
 

@@ -1,6 +1,7 @@
 #ifndef CHILDPROCESS_H
 #define CHILDPROCESS_H
 
+#include <functional>
 #include <string>
 
 // The two ways suite-open starts programs. Both take the program and its one
@@ -13,6 +14,12 @@ public:
     // Returns 0 once the program is running, or the errno of the failed start
     // (exec failures included).
     static int startDetached(const std::string &path);
+
+    // Starts the executable as startDetached does, but from a helper process
+    // of its own session that stays the program's parent and then runs
+    // watch(pid of the program) before it ends. Returns as startDetached,
+    // once the program runs; the helper is left to run.
+    static int startWatched(const std::string &path, const std::function<void(long)> &watch);
 
     // Starts program, looked up on PATH, with one argument, in a session of
     // its own with stdin from /dev/null, and waits for it at most waitMs

@@ -2,6 +2,8 @@
 
 #include "AppBundle.h"
 #include "ChildProcess.h"
+#include "DesktopStartup.h"
+#include "RunningProcess.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +35,22 @@ std::string unambiguousPath(const std::string &path)
     if (!path.empty() && path[0] != '/' && (path[0] == '-' || SuiteOpener::hasUriScheme(path)))
         return "./" + path;
     return path;
+}
+
+// "Disc Kit" of ".../Disc Kit.app/", as the desktop shows the start.
+std::string bundleName(const std::string &bundle)
+{
+    std::string name = bundle;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const std::string::size_type slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const std::string suffix = ".app";
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.erase(name.size() - suffix.size());
+    return name;
 }
 
 std::string failure(const char *verb, const std::string &target, const std::string &reason)
@@ -128,7 +146,25 @@ bool SuiteOpener::startBundle(const std::string &target, std::string &message)
     std::string executable;
     if (!AppBundle::executable(target, executable, message))
         return false;
-    const int err = ChildProcess::startDetached(executable);
+    // As the system's own opener does: a product that runs already is
+    // brought forward, or, with no window yet or none that can be raised,
+    // left to come up by itself.
+    const std::string id = DesktopStartup::id();
+    const std::vector<long> running = RunningProcess::of(executable);
+    if (!running.empty()) {
+        DesktopStartup::bringForward(running, id);
+        return true;
+    }
+    int err = 0;
+    if (id.empty()) {
+        err = ChildProcess::startDetached(executable);
+    } else {
+        DesktopStartup::announce(id, bundleName(target));
+        err = ChildProcess::startWatched(executable,
+                                         [&id](long pid) { DesktopStartup::watch(pid, id); });
+        if (err != 0)
+            DesktopStartup::end(id);
+    }
     if (err != 0) {
         message = AppBundle::startFailure(target, executable, err);
         return false;

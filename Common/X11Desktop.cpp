@@ -1,0 +1,322 @@
+#include "X11Desktop.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const std::uint32_t kIconicState = 3;
+// _NET_ACTIVE_WINDOW's source indication: a pager, which acts on a user's
+// click and so is not held back by focus-stealing prevention.
+const std::uint32_t kSourcePager = 2;
+// A startup message's pieces, and the most a message may grow to: anything
+// longer is not one of ours, and is dropped.
+const std::size_t kPieceBytes = 20;
+const std::size_t kMostMessageBytes = 4096;
+
+} // namespace
+
+std::string X11Desktop::hostName()
+{
+    char name[256] = {0};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return std::string();
+    return name;
+}
+
+X11Desktop::X11Desktop(const char *display)
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(display, &screenNumber);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    m_screenNumber = screenNumber;
+    m_root = it.data->root;
+    m_host = hostName();
+}
+
+X11Desktop::~X11Desktop()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+int X11Desktop::fileDescriptor() const
+{
+    return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
+}
+
+std::uint32_t X11Desktop::atom(const char *name)
+{
+    const auto known = m_atoms.find(name);
+    if (known != m_atoms.end())
+        return known->second;
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        m_connection,
+        xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const std::uint32_t value = reply ? reply->atom : 0;
+    std::free(reply);
+    if (value)
+        m_atoms[name] = value;
+    return value;
+}
+
+std::vector<std::uint32_t> X11Desktop::cardinals(Window window, std::uint32_t property,
+                                                 std::uint32_t type, std::uint32_t most)
+{
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, most), nullptr);
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        values.assign(data, data + count);
+    }
+    std::free(reply);
+    return values;
+}
+
+std::string X11Desktop::text(Window window, std::uint32_t property)
+{
+    std::string value;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr);
+    if (reply && reply->format == 8) {
+        const char *data = static_cast<const char *>(xcb_get_property_value(reply));
+        value.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        // Some clients end the name with a NUL.
+        while (!value.empty() && value.back() == '\0')
+            value.pop_back();
+    }
+    std::free(reply);
+    return value;
+}
+
+X11Desktop::Window X11Desktop::ownWindow()
+{
+    if (m_own)
+        return m_own;
+    m_own = xcb_generate_id(m_connection);
+    const std::uint32_t mask = XCB_CW_EVENT_MASK;
+    const std::uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_own, m_root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, mask, values);
+    return m_own;
+}
+
+std::uint32_t X11Desktop::serverTime()
+{
+    if (!m_connection)
+        return 0;
+    // Appending nothing to a property of our own window changes nothing, yet
+    // the server answers with the time it did so.
+    const Window window = ownWindow();
+    const std::uint32_t property = atom("_SUITE_TIMESTAMP");
+    m_sawOwnProperty = false;
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(m_connection);
+    while (!m_sawOwnProperty) {
+        xcb_generic_event_t *event = xcb_wait_for_event(m_connection);
+        if (!event)
+            return 0;
+        handle(event);
+        std::free(event);
+    }
+    return m_lastPropertyTime;
+}
+
+void X11Desktop::handle(const void *data)
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(data);
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (m_own && notify->window == m_own) {
+            m_lastPropertyTime = notify->time;
+            m_sawOwnProperty = true;
+        }
+        return;
+    }
+    if (type != XCB_CLIENT_MESSAGE)
+        return;
+    const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+    if (message->format != 8)
+        return;
+    const bool begins = message->type == atom("_NET_STARTUP_INFO_BEGIN");
+    if (!begins && message->type != atom("_NET_STARTUP_INFO"))
+        return;
+    if (!begins && m_partial.find(message->window) == m_partial.end())
+        return;
+    std::string &partial = m_partial[message->window];
+    if (begins)
+        partial.clear();
+    const char *bytes = reinterpret_cast<const char *>(message->data.data8);
+    const void *end = std::memchr(bytes, '\0', kPieceBytes);
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char *>(end) - bytes) : kPieceBytes;
+    partial.append(bytes, length);
+    if (partial.size() > kMostMessageBytes) {
+        m_partial.erase(message->window);
+        return;
+    }
+    if (end) {
+        m_complete.push_back(partial);
+        m_partial.erase(message->window);
+    }
+}
+
+void X11Desktop::sendStartupMessage(const std::string &message)
+{
+    if (!m_connection)
+        return;
+    const Window sender = ownWindow();
+    // The message goes with its terminating NUL, in pieces of 20 bytes.
+    const std::string bytes = message + '\0';
+    for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = sender;
+        event.type = atom(at == 0 ? "_NET_STARTUP_INFO_BEGIN" : "_NET_STARTUP_INFO");
+        const std::size_t length = std::min(kPieceBytes, bytes.size() - at);
+        std::memcpy(event.data.data8, bytes.data() + at, length);
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char *>(&event));
+    }
+    xcb_flush(m_connection);
+}
+
+void X11Desktop::watchStartupMessages()
+{
+    if (!m_connection)
+        return;
+    const std::uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, values);
+    sync();
+}
+
+std::vector<std::string> X11Desktop::takeStartupMessages()
+{
+    if (m_connection) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            handle(event);
+            std::free(event);
+        }
+    }
+    std::vector<std::string> messages;
+    messages.swap(m_complete);
+    return messages;
+}
+
+void X11Desktop::sync()
+{
+    if (m_connection)
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+bool X11Desktop::hasWindowManager()
+{
+    if (!m_connection)
+        return false;
+    // The check window names itself too, so that a stale property left by a
+    // window manager that has gone counts for nothing.
+    const std::uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const std::vector<std::uint32_t> onRoot = cardinals(m_root, check, XCB_ATOM_WINDOW, 1);
+    if (onRoot.size() != 1)
+        return false;
+    const std::vector<std::uint32_t> onChild = cardinals(onRoot[0], check, XCB_ATOM_WINDOW, 1);
+    return onChild.size() == 1 && onChild[0] == onRoot[0];
+}
+
+std::vector<X11Desktop::Window> X11Desktop::windowsOf(long pid)
+{
+    std::vector<Window> found;
+    if (!m_connection || pid <= 0)
+        return found;
+    std::vector<Window> candidates;
+    const bool managed = hasWindowManager();
+    if (managed) {
+        candidates = cardinals(m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 65536);
+    } else {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (tree) {
+            const Window *children = xcb_query_tree_children(tree);
+            candidates.assign(children, children + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+    }
+    const std::uint32_t netWmPid = atom("_NET_WM_PID");
+    for (Window window : candidates) {
+        const std::vector<std::uint32_t> owner = cardinals(window, netWmPid, XCB_ATOM_CARDINAL, 1);
+        if (owner.size() != 1 || static_cast<long>(owner[0]) != pid)
+            continue;
+        const std::string machine = text(window, XCB_ATOM_WM_CLIENT_MACHINE);
+        if (!machine.empty() && machine != m_host)
+            continue;
+        if (!managed) {
+            xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable)
+                continue;
+        }
+        found.push_back(window);
+    }
+    return found;
+}
+
+void X11Desktop::activate(Window window, std::uint32_t time)
+{
+    if (!m_connection || !window)
+        return;
+    if (!hasWindowManager()) {
+        // Nobody manages the windows: do what a window manager would.
+        xcb_map_window(m_connection, window);
+        const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window,
+                            time ? time : XCB_CURRENT_TIME);
+        sync();
+        return;
+    }
+    // A minimised window is asked back as a client asks: by mapping it.
+    const std::uint32_t wmState = atom("WM_STATE");
+    const std::vector<std::uint32_t> state = cardinals(window, wmState, wmState, 1);
+    if (!state.empty() && state[0] == kIconicState)
+        xcb_map_window(m_connection, window);
+
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = kSourcePager;
+    event.data.data32[1] = time ? time : XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    sync();
+}

@@ -1,0 +1,80 @@
+#ifndef X11DESKTOP_H
+#define X11DESKTOP_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+// What the launcher and suite-open ask of an X11 desktop, on a connection of
+// their own: a server timestamp, the windows of a process, bringing a window
+// forward as a pager would, and the startup-notification messages on the
+// root window (sent, and read back).
+class X11Desktop
+{
+public:
+    using Window = std::uint32_t;
+
+    // Connects to display (DISPLAY when null); see isConnected().
+    explicit X11Desktop(const char *display = nullptr);
+    ~X11Desktop();
+    X11Desktop(const X11Desktop &) = delete;
+    X11Desktop &operator=(const X11Desktop &) = delete;
+
+    bool isConnected() const { return m_connection != nullptr; }
+    // The connection's file descriptor, to wait on; -1 when not connected.
+    int fileDescriptor() const;
+    int screenNumber() const { return m_screenNumber; }
+    // This machine's name, as windows give it in WM_CLIENT_MACHINE.
+    static std::string hostName();
+
+    // The server's time now, as a window manager compares user actions.
+    std::uint32_t serverTime();
+
+    // Whether an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK).
+    bool hasWindowManager();
+    // The client windows of process pid on this host (_NET_WM_PID, and
+    // WM_CLIENT_MACHINE where the window says), minimised ones included: the
+    // window manager's client list, or without one, the mapped top-levels.
+    std::vector<Window> windowsOf(long pid);
+    // Restores the window if minimised and asks the window manager to
+    // activate it (_NET_ACTIVE_WINDOW, as a pager asks on a user's click, at
+    // time); without a window manager, maps, raises and focuses it itself.
+    void activate(Window window, std::uint32_t time);
+
+    // Sends message to every client watching the root window.
+    void sendStartupMessage(const std::string &message);
+    // From now on, startup messages sent to the root window are received.
+    void watchStartupMessages();
+    // Reads what the server has sent without waiting; returns the complete
+    // startup messages among it.
+    std::vector<std::string> takeStartupMessages();
+
+    // Waits until the server has handled every request sent so far.
+    void sync();
+
+private:
+    std::uint32_t atom(const char *name);
+    std::vector<std::uint32_t> cardinals(Window window, std::uint32_t property, std::uint32_t type,
+                                         std::uint32_t most);
+    std::string text(Window window, std::uint32_t property);
+    // One event from the server, an xcb_generic_event_t.
+    void handle(const void *event);
+    Window ownWindow();
+
+    xcb_connection_t *m_connection = nullptr;
+    int m_screenNumber = 0;
+    Window m_root = 0;
+    Window m_own = 0;
+    std::string m_host;
+    std::map<std::string, std::uint32_t> m_atoms;
+    // Messages arrive in pieces of 20 bytes, grouped by the sender's window.
+    std::map<Window, std::string> m_partial;
+    std::vector<std::string> m_complete;
+    std::uint32_t m_lastPropertyTime = 0;
+    bool m_sawOwnProperty = false;
+};
+
+#endif // X11DESKTOP_H

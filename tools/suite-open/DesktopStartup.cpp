@@ -1,0 +1,129 @@
+#include "DesktopStartup.h"
+
+#include "StartupNotice.h"
+#include "X11Desktop.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char kIdVariable[] = "DESKTOP_STARTUP_ID";
+// How long a start is shown at most, as desktops wait for a program that
+// never says it has started.
+const std::chrono::seconds kMostStartup(20);
+const int kPollMs = 100;
+
+// Only an id we could have made ourselves is taken over: it goes into
+// messages and environments.
+bool isUsableId(const char *id)
+{
+    if (!id || !*id)
+        return false;
+    std::size_t length = 0;
+    for (const char *c = id; *c; ++c, ++length) {
+        if (*c <= ' ' || *c > '~' || *c == '"' || *c == '\\' || length > 200)
+            return false;
+    }
+    return true;
+}
+
+bool hasDisplay()
+{
+    const char *display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+} // namespace
+
+std::string DesktopStartup::id()
+{
+    if (!hasDisplay())
+        return std::string();
+    const char *given = std::getenv(kIdVariable);
+    if (isUsableId(given))
+        return given;
+    X11Desktop desktop;
+    if (!desktop.isConnected())
+        return std::string();
+    return StartupNotice::makeId("suite-open", static_cast<long>(::getpid()),
+                                 X11Desktop::hostName(), 0, desktop.serverTime());
+}
+
+void DesktopStartup::announce(const std::string &id, const std::string &name)
+{
+    if (id.empty())
+        return;
+    X11Desktop desktop;
+    if (!desktop.isConnected())
+        return;
+    desktop.sendStartupMessage(StartupNotice::newMessage(id, name, desktop.screenNumber()));
+    // Handled before the product can end it.
+    desktop.sync();
+    ::setenv(kIdVariable, id.c_str(), 1);
+}
+
+void DesktopStartup::watch(long pid, const std::string &id)
+{
+    if (id.empty())
+        return;
+    X11Desktop desktop;
+    if (!desktop.isConnected())
+        return;
+    desktop.watchStartupMessages();
+    const auto deadline = std::chrono::steady_clock::now() + kMostStartup;
+    for (;;) {
+        for (const std::string &message : desktop.takeStartupMessages()) {
+            if (StartupNotice::isRemoveOf(message, id))
+                return;
+        }
+        int status = 0;
+        const pid_t ended = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        if (ended != 0 || !desktop.windowsOf(pid).empty() ||
+            std::chrono::steady_clock::now() >= deadline)
+            break;
+        pollfd fd = {desktop.fileDescriptor(), POLLIN, 0};
+        if (::poll(&fd, 1, kPollMs) < 0 && errno != EINTR)
+            break;
+    }
+    desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+    desktop.sync();
+}
+
+bool DesktopStartup::bringForward(const std::vector<long> &pids, const std::string &id)
+{
+    if (!hasDisplay())
+        return false;
+    X11Desktop desktop;
+    if (!desktop.isConnected())
+        return false;
+    bool found = false;
+    for (long pid : pids) {
+        const std::vector<X11Desktop::Window> windows = desktop.windowsOf(pid);
+        if (windows.empty())
+            continue;
+        std::uint32_t time = StartupNotice::timeOf(id);
+        if (!time)
+            time = desktop.serverTime();
+        desktop.activate(windows.front(), time);
+        found = true;
+        break;
+    }
+    if (!id.empty())
+        desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+    desktop.sync();
+    return found;
+}
+
+void DesktopStartup::end(const std::string &id)
+{
+    if (id.empty())
+        return;
+    X11Desktop desktop;
+    desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+    desktop.sync();
+}

@@ -1,0 +1,34 @@
+#ifndef DESKTOPSTARTUP_H
+#define DESKTOPSTARTUP_H
+
+#include <string>
+#include <vector>
+
+// What suite-open tells an X11 desktop about a product it starts or brings
+// forward, so that the desktop shows the start as for its own programs and
+// lets the product's window take the focus. Without an X display every step
+// does nothing.
+class DesktopStartup
+{
+public:
+    // The startup-notification id to use: the one suite-open was given in
+    // DESKTOP_STARTUP_ID (the launcher's), else a new one; empty without X.
+    static std::string id();
+
+    // Tells the desktop that the product called name starts, under id, and
+    // puts id in the environment the product inherits.
+    static void announce(const std::string &id, const std::string &name);
+    // In the product's parent, until its window shows (the product ends the
+    // notification itself, or its window appears), it ends, or 20 s pass;
+    // ends the notification where the product did not.
+    static void watch(long pid, const std::string &id);
+
+    // Ends the notification of id: the start failed.
+    static void end(const std::string &id);
+
+    // Activates the first window of the first of pids that has one; ends the
+    // notification of id. False if none has a window, or there is no X.
+    static bool bringForward(const std::vector<long> &pids, const std::string &id);
+};
+
+#endif // DESKTOPSTARTUP_H
