@@ -1,7 +1,9 @@
 #include "TestProcess.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 namespace TestProcess {
@@ -18,6 +20,33 @@ bool isRunning(qint64 pid)
         return false;
     const char state = line.at(close + 2);
     return state != 'Z' && state != 'X';
+}
+
+QList<qint64> runningFrom(const QString &executable)
+{
+    const QString wanted = QFileInfo(executable).canonicalFilePath();
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid && isRunning(pid) &&
+            QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == wanted)
+            found.append(pid);
+    }
+    return found;
+}
+
+QByteArray startEnvironment(qint64 pid, const QByteArray &variable)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray prefix = variable + '=';
+    for (const QByteArray &entry : environ.readAll().split('\0'))
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size());
+    return QByteArray();
 }
 
 } // namespace TestProcess

@@ -1,0 +1,302 @@
+// Products started from the launcher as a desktop starts programs, on a real X
+// server with a real window manager: impatient clicks start one copy, a click
+// on a running product brings its window forward, the desktop is told of the
+// start, and the pointer shows it until the product's window is up.
+#include "DesktopWatch.h"
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestPaths.h"
+#include "TestProcess.h"
+#include "TestWait.h"
+#include "WindowLayout.h"
+#include "WindowManager.h"
+#include "XClient.h"
+#include "XvfbServer.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+namespace {
+
+QPoint centreOf(WindowLayout::ButtonId id)
+{
+    return WindowLayout::button(id).geometry.center();
+}
+
+// Stands in for xdg-open: a browser that never shows a window.
+const char kSilentXdgOpen[] = "#!/bin/sh\nexit 0\n";
+
+} // namespace
+
+class tst_ProductStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void clicksStartOneCopy_data();
+    void clicksStartOneCopy();
+    void runningProductComesForward_data();
+    void runningProductComesForward();
+    void desktopIsToldOfTheStart();
+    void pointerBusyUntilWindowShows_data();
+    void pointerBusyUntilWindowShows();
+
+private:
+    bool xdotool(const QStringList &arguments) const;
+    QString executable(const QString &product) const;
+    // Clicks the product's button and waits for the one copy's window.
+    XClient::WindowId startProduct(WindowLayout::ButtonId button, const QString &product,
+                                   qint64 *pPid);
+
+    SuiteFolder m_folder{QStringLiteral("Suite \u00e9")};
+    QString m_bin;
+    XvfbServer m_xvfb;
+    WindowManager m_wm;
+    std::unique_ptr<LauncherRun> m_run;
+};
+
+void tst_ProductStart::initTestCase()
+{
+    QString why;
+    QVERIFY2(m_folder.isValid() && m_folder.copyDemo(&why), qPrintable(why));
+    QFile::remove(m_folder.filePath("suite-open"));
+    QVERIFY(QFile::copy(QStringLiteral(SUITE_OPEN_PATH), m_folder.filePath("suite-open")));
+    m_bin = m_folder.scratchPath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(m_bin));
+    QFile xdg(m_bin + QStringLiteral("/xdg-open"));
+    QVERIFY(xdg.open(QIODevice::WriteOnly) && xdg.write(kSilentXdgOpen) > 0);
+    xdg.close();
+    QVERIFY(xdg.setPermissions(xdg.permissions() | QFileDevice::ExeOwner));
+
+    QVERIFY2(m_xvfb.start(&why), qPrintable(why));
+    QVERIFY2(m_wm.start(m_xvfb.display(), &why), qPrintable(why));
+    m_run = std::make_unique<LauncherRun>(m_xvfb.display());
+    QProcessEnvironment env = m_run->environment(m_bin);
+    QVERIFY2(m_run->start(m_folder.filePath("Launcher"), env, &why), qPrintable(why));
+    QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));
+}
+
+void tst_ProductStart::cleanupTestCase()
+{
+    m_run.reset();
+    m_wm.stop();
+    m_xvfb.stop();
+}
+
+// Each test starts with no product running.
+void tst_ProductStart::cleanup()
+{
+    for (const QString &product : {QStringLiteral("Disc Kit"), QStringLiteral("Film Kit")}) {
+        for (qint64 pid : TestProcess::runningFrom(executable(product)))
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(
+            TestWait::until([&] { return TestProcess::runningFrom(executable(product)).isEmpty(); },
+                            LauncherRun::kWaitMs));
+    }
+    QVERIFY(m_run->parkPointer());
+}
+
+bool tst_ProductStart::xdotool(const QStringList &arguments) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(LauncherRun::kWaitMs) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
+}
+
+QString tst_ProductStart::executable(const QString &product) const
+{
+    return m_folder.filePath(product + QStringLiteral(".app/Contents/MacOS/demo-product"));
+}
+
+XClient::WindowId tst_ProductStart::startProduct(WindowLayout::ButtonId button,
+                                                 const QString &product, qint64 *pPid)
+{
+    XClient x(m_xvfb.display());
+    if (!m_run->moveTo(centreOf(button)) || !m_run->click())
+        return 0;
+    QList<qint64> running;
+    if (!TestWait::until(
+            [&] { return !(running = TestProcess::runningFrom(executable(product))).isEmpty(); },
+            LauncherRun::kWaitMs))
+        return 0;
+    *pPid = running.first();
+    const QList<XClient::WindowId> windows = x.waitForWindowsOf(*pPid, LauncherRun::kWaitMs);
+    return windows.value(0);
+}
+
+void tst_ProductStart::clicksStartOneCopy_data()
+{
+    QTest::addColumn<WindowLayout::ButtonId>("button");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("clicks");
+    for (int clicks : {2, 5}) {
+        const QByteArray n = QByteArray::number(clicks);
+        QTest::newRow("DVD x" + n) << WindowLayout::ButtonId::Dvd << "Disc Kit" << clicks;
+        QTest::newRow("Video x" + n) << WindowLayout::ButtonId::Video << "Film Kit" << clicks;
+    }
+}
+
+void tst_ProductStart::clicksStartOneCopy()
+{
+    QFETCH(WindowLayout::ButtonId, button);
+    QFETCH(QString, product);
+    QFETCH(int, clicks);
+
+    QVERIFY(m_run->moveTo(centreOf(button)));
+    for (int i = 0; i < clicks; ++i)
+        QVERIFY(m_run->click());
+    // Every click has been handled once the launcher answers: the opener it
+    // starts for each has ended by then.
+    QVERIFY(m_run->answersFromEventLoop());
+    XClient x(m_xvfb.display());
+    QVERIFY(
+        TestWait::until([&] { return !TestProcess::runningFrom(executable(product)).isEmpty(); },
+                        LauncherRun::kWaitMs));
+    const qint64 pid = TestProcess::runningFrom(executable(product)).value(0);
+    QVERIFY(!x.waitForWindowsOf(pid, LauncherRun::kWaitMs).isEmpty());
+    QCOMPARE(TestProcess::runningFrom(executable(product)), QList<qint64>{pid});
+
+    // Once it has ended, the next click starts it again.
+    ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(TestWait::until([&] { return TestProcess::runningFrom(executable(product)).isEmpty(); },
+                            LauncherRun::kWaitMs));
+    qint64 again = 0;
+    QVERIFY(startProduct(button, product, &again) != 0);
+    QVERIFY(again != pid);
+}
+
+void tst_ProductStart::runningProductComesForward_data()
+{
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("behind the launcher") << false;
+    QTest::newRow("minimised") << true;
+}
+
+void tst_ProductStart::runningProductComesForward()
+{
+    QFETCH(bool, minimise);
+
+    qint64 pid = 0;
+    const XClient::WindowId product = startProduct(WindowLayout::ButtonId::Dvd, "Disc Kit", &pid);
+    QVERIFY(product != 0);
+    XClient x(m_xvfb.display());
+    QVERIFY(TestWait::until([&] { return x.activeWindow() == product; }, LauncherRun::kWaitMs));
+
+    if (minimise) {
+        QVERIFY(xdotool({QStringLiteral("windowminimize"), QString::number(product)}));
+        QVERIFY(TestWait::until([&] { return x.windowsOf(pid).isEmpty(); }, LauncherRun::kWaitMs));
+    }
+    // The launcher's window in front, as a click on it would have it.
+    QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(m_run->window())}));
+    QVERIFY(
+        TestWait::until([&] { return x.activeWindow() == m_run->window(); }, LauncherRun::kWaitMs));
+
+    QVERIFY(m_run->moveTo(centreOf(WindowLayout::ButtonId::Dvd)));
+    QVERIFY(m_run->click());
+    QVERIFY2(TestWait::until([&] { return x.activeWindow() == product; }, LauncherRun::kWaitMs),
+             "the product's window did not become the active one");
+    QVERIFY(!x.windowsOf(pid).isEmpty());
+    QCOMPARE(TestProcess::runningFrom(executable("Disc Kit")), QList<qint64>{pid});
+}
+
+void tst_ProductStart::desktopIsToldOfTheStart()
+{
+    DesktopWatch watch(m_xvfb.display());
+    QVERIFY(watch.isConnected());
+    qint64 pid = 0;
+    QVERIFY(startProduct(WindowLayout::ButtonId::Video, "Film Kit", &pid) != 0);
+
+    const QByteArray id = TestProcess::startEnvironment(pid, "DESKTOP_STARTUP_ID");
+    QVERIFY2(!id.isEmpty(), "the product was given no startup id");
+    const QByteArray newPrefix = "new: ID=" + id + ' ';
+    const QByteArray removal = "remove: ID=" + id;
+    QVERIFY(watch.waitForStartupMessage([&](const QByteArray &m) { return m == removal; },
+                                        LauncherRun::kWaitMs));
+    const QList<QByteArray> messages = watch.startupMessages();
+    int begun = -1;
+    for (int i = 0; i < messages.size() && begun < 0; ++i)
+        if (messages[i].startsWith(newPrefix))
+            begun = i;
+    QVERIFY2(begun >= 0, messages.join('\n').constData());
+    QVERIFY(messages[begun].contains("NAME=\"Film Kit\""));
+    QVERIFY(messages[begun].contains("SCREEN=0"));
+    QVERIFY(messages.indexOf(removal) > begun);
+}
+
+void tst_ProductStart::pointerBusyUntilWindowShows_data()
+{
+    QTest::addColumn<WindowLayout::ButtonId>("button");
+    QTest::newRow("product") << WindowLayout::ButtonId::Dvd;
+    QTest::newRow("web page, no window ever") << WindowLayout::ButtonId::HomePage;
+}
+
+void tst_ProductStart::pointerBusyUntilWindowShows()
+{
+    QFETCH(WindowLayout::ButtonId, button);
+    const bool product = button == WindowLayout::ButtonId::Dvd;
+
+    // A product that shows its window only when the test lets it.
+    const QString gate = m_folder.scratchPath(QStringLiteral("gate"));
+    QFile::remove(gate);
+    const QString real = executable("Disc Kit");
+    const QString held = real + QStringLiteral("-held");
+    QFile::remove(held);
+    QVERIFY(QFile::rename(real, held));
+    QFile script(real);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nwhile [ ! -e \"" + QFile::encodeName(gate) +
+                 "\" ]; do sleep 0.05; done\nexec \"" + QFile::encodeName(held) + "\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    auto restore = qScopeGuard([&] {
+        QFile(gate).open(QIODevice::WriteOnly);
+        QFile::remove(real);
+        QFile::rename(held, real);
+    });
+
+    DesktopWatch watch(m_xvfb.display());
+    QVERIFY(m_run->moveTo(centreOf(button)));
+    QVERIFY(m_run->answersFromEventLoop());
+    const QByteArray normal = watch.cursorImage();
+    QVERIFY(!normal.isEmpty());
+    QVERIFY(m_run->click());
+    QVERIFY2(TestWait::until([&] { return watch.cursorImage() != normal; }, LauncherRun::kWaitMs),
+             "the pointer did not turn busy");
+
+    if (product) {
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(TestWait::until([&] { return !TestProcess::runningFrom(held).isEmpty(); },
+                                LauncherRun::kWaitMs));
+        XClient x(m_xvfb.display());
+        QVERIFY(!x.waitForWindowsOf(TestProcess::runningFrom(held).first(), LauncherRun::kWaitMs)
+                     .isEmpty());
+        // The launcher in front again, so that the pointer is over it and
+        // not over the product's window.
+        QVERIFY(xdotool({QStringLiteral("windowraise"), QString::number(m_run->window())}));
+    }
+    // Over the launcher's window the pointer is as before: at once once the
+    // product's window is up, well before the 10 s a start may take; after
+    // 5 s for a page whose browser shows nothing.
+    QVERIFY(m_run->moveTo(centreOf(button)));
+    QVERIFY2(TestWait::until([&] { return watch.cursorImage() == normal; },
+                             product ? 8000 : LauncherRun::kWaitMs),
+             "the pointer stayed busy");
+    if (product) {
+        for (qint64 pid : TestProcess::runningFrom(held))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+}
+
+QTEST_MAIN(tst_ProductStart)
+#include "tst_productstart.moc"
