@@ -28,6 +28,11 @@ LaunchFeedback::~LaunchFeedback() = default;
 
 QByteArray LaunchFeedback::begin(int mostMs)
 {
+#ifdef Q_OS_MACOS
+    // The Dock shows the start there; the pointer stays as it is.
+    Q_UNUSED(mostMs);
+    return QByteArray();
+#endif
     if (!m_busy) {
         m_busy = true;
         m_window->setCursor(Qt::BusyCursor);
