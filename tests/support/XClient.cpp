@@ -11,6 +11,18 @@ namespace {
 
 const int kPollMs = 50;
 
+XErrorHandler s_previousHandler = nullptr;
+
+// A window may go away between finding it and reading it (a launcher that
+// ends, or is killed); the call then fails instead of ending the test.
+int ignoreGoneWindows(Display *display, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch)
+        return 0;
+    return s_previousHandler ? s_previousHandler(display, error) : 0;
+}
+
 int channel(unsigned long pixel, unsigned long mask)
 {
     if (!mask)
@@ -26,6 +38,11 @@ int channel(unsigned long pixel, unsigned long mask)
 
 XClient::XClient(const QString &display) : m_display(XOpenDisplay(display.toLocal8Bit()))
 {
+    static const bool s_installed = [] {
+        s_previousHandler = XSetErrorHandler(ignoreGoneWindows);
+        return true;
+    }();
+    Q_UNUSED(s_installed);
 }
 
 XClient::~XClient()
@@ -42,23 +59,72 @@ QSize XClient::screenSize() const
     return QSize(DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
 }
 
+QList<XClient::WindowId> XClient::windowList(WindowId window, const char *property) const
+{
+    QList<WindowId> windows;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (!m_display || !window ||
+        XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, 4096,
+                           False, XA_WINDOW, &type, &format, &items, &after, &data) != Success ||
+        !data)
+        return windows;
+    if (type == XA_WINDOW && format == 32) {
+        const auto *ids = reinterpret_cast<const unsigned long *>(data);
+        for (unsigned long i = 0; i < items; ++i)
+            windows.append(ids[i]);
+    }
+    XFree(data);
+    return windows;
+}
+
+bool XClient::hasWindowManager() const
+{
+    if (!m_display)
+        return false;
+    // A window manager that ended leaves the root's property naming a window
+    // that is gone.
+    const QList<WindowId> check =
+        windowList(DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK");
+    return check.size() == 1 && windowList(check.first(), "_NET_SUPPORTING_WM_CHECK") == check;
+}
+
+XClient::WindowId XClient::activeWindow() const
+{
+    if (!m_display)
+        return 0;
+    return windowList(DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW").value(0);
+}
+
 QList<XClient::WindowId> XClient::mappedTopLevels(const std::function<bool(WindowId)> &match) const
 {
     QList<WindowId> found;
-    Window root = 0, parent = 0;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (!m_display ||
-        !XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+    if (!m_display)
         return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(m_display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && match(children[i]))
-            found.append(children[i]);
+    QList<WindowId> candidates;
+    if (hasWindowManager()) {
+        // The root's children are the manager's frames; the programs'
+        // windows lie inside them.
+        candidates = windowList(DefaultRootWindow(m_display), "_NET_CLIENT_LIST");
+    } else {
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned int i = 0; i < count; ++i)
+            candidates.append(children[i]);
+        if (children)
+            XFree(children);
     }
-    if (children)
-        XFree(children);
+    for (const WindowId w : qAsConst(candidates)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(m_display, w, &attributes) && attributes.map_state == IsViewable &&
+            match(w))
+            found.append(w);
+    }
     return found;
 }
 

@@ -12,7 +12,8 @@
 
 // A connection to an X display for tests: finds top-level windows, reads
 // their titles, places and pixels, closes them as a window manager would, and
-// sees where the pointer is.
+// sees where the pointer is. Under a reparenting window manager it finds the
+// programs' own windows inside the manager's frames.
 class XClient
 {
 public:
@@ -26,6 +27,13 @@ public:
     bool isConnected() const { return m_display != nullptr; }
 
     QSize screenSize() const;
+
+    // Whether a window manager runs on the display: the root's
+    // _NET_SUPPORTING_WM_CHECK names a window that names itself, as EWMH has it.
+    bool hasWindowManager() const;
+    // The window the window manager has made active (_NET_ACTIVE_WINDOW); 0 if
+    // none, or without a window manager.
+    WindowId activeWindow() const;
 
     // The mapped top-level windows of process pid (_NET_WM_PID).
     QList<WindowId> windowsOf(qint64 pid) const;
@@ -62,7 +70,11 @@ public:
     bool ping(WindowId window, int timeoutMs) const;
 
 private:
+    // The programs' top-level windows that are mapped and match: the window
+    // manager's client list when one runs, else the root's children.
     QList<WindowId> mappedTopLevels(const std::function<bool(WindowId)> &match) const;
+    // The windows of a window-list property of window; empty if unset.
+    QList<WindowId> windowList(WindowId window, const char *property) const;
 
     struct _XDisplay *m_display;
 };

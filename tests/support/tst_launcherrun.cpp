@@ -1,12 +1,14 @@
 // The fixture that every test of the real launcher on X goes through: a
 // launcher never starts under the pointer that an earlier one left, and a
 // start under the pointer is refused rather than taken for the window's own
-// state.
+// state. Each test runs on the bare server and again under a window manager,
+// which puts the window in a frame of its own.
 
 #include "ColourSuite.h"
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
 #include "TestFiles.h"
+#include "WindowManager.h"
 #include "XvfbServer.h"
 
 #include <QtTest>
@@ -34,9 +36,13 @@ class tst_LauncherRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
+    void cleanup();
     void startsAwayFromEarlierPointer();
     void refusesStartUnderPointer();
+    void pressReachesButton();
     void quotesErrorsOfEndWithoutWindow();
 
 private:
@@ -49,12 +55,35 @@ private:
     void runFirst(bool hoverVideo, QRect *pPlace);
 
     XvfbServer m_xvfb;
+    std::unique_ptr<WindowManager> m_wm;
 };
+
+void tst_LauncherRun::initTestCase_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("bare") << false;
+    QTest::newRow("openbox") << true;
+}
 
 void tst_LauncherRun::initTestCase()
 {
     QString why;
     QVERIFY2(m_xvfb.start(&why), qPrintable(why));
+}
+
+void tst_LauncherRun::init()
+{
+    QFETCH_GLOBAL(bool, windowManager);
+    if (!windowManager)
+        return;
+    m_wm = std::make_unique<WindowManager>();
+    QString why;
+    QVERIFY2(m_wm->start(m_xvfb.display(), &why), qPrintable(why));
+}
+
+void tst_LauncherRun::cleanup()
+{
+    m_wm.reset();
 }
 
 std::unique_ptr<LauncherRun> tst_LauncherRun::start(SuiteFolder &folder, bool wait, QString *pWhy)
@@ -117,6 +146,25 @@ void tst_LauncherRun::refusesStartUnderPointer()
     QVERIFY2(!next->waitForWindows(&why), "a window under the pointer was taken for a clean start");
     QCOMPARE(next->geometry(), place);
     QVERIFY2(why.contains(QLatin1String("pointer")), qPrintable(why));
+}
+
+// The first button, pressed over the Video button, reaches it: it shows its
+// pressed picture, and its normal one once the pointer has left and let go
+// (away from the button, so that nothing is started).
+void tst_LauncherRun::pressReachesButton()
+{
+    SuiteFolder folder;
+    QString why;
+    const auto run = start(folder, true, &why);
+    QVERIFY2(run, qPrintable(why));
+    QVERIFY(run->moveTo(kVideoMiddle));
+    QVERIFY(run->press());
+    QVERIFY2(!run->grabWhen(videoShows("button_down")).isNull(),
+             "the Video button showed no pressed picture");
+    QVERIFY(run->parkPointer());
+    QVERIFY(run->release());
+    QVERIFY2(!run->grabWhen(videoShows("button")).isNull(),
+             "the Video button did not go back to its normal picture");
 }
 
 // A launcher that the loader stops before it has a window: the failure says

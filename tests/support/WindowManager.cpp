@@ -1,0 +1,114 @@
+#include "WindowManager.h"
+
+#include "TestPaths.h"
+#include "TestWait.h"
+#include "XClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace {
+
+// New windows take the focus, and a click into a window focuses and raises
+// it, as on a desktop; one desktop, no keyboard bindings.
+const char kConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <mouse>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+)";
+
+// Without a menu file of its own it would look in the system's folders.
+const char kMenu[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_menu xmlns="http://openbox.org/3.4/menu">
+  <menu id="root-menu" label="Openbox"/>
+</openbox_menu>
+)";
+
+bool writeFile(const QString &path, const char *contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == qint64(qstrlen(contents));
+}
+
+} // namespace
+
+WindowManager::~WindowManager()
+{
+    stop();
+}
+
+bool WindowManager::writeConfig() const
+{
+    const QString dir = m_home.filePath(QStringLiteral("config/openbox"));
+    return QDir().mkpath(dir) && writeFile(dir + QStringLiteral("/rc.xml"), kConfig) &&
+           writeFile(dir + QStringLiteral("/menu.xml"), kMenu);
+}
+
+QString WindowManager::output() const
+{
+    QFile file(m_home.filePath(QStringLiteral("output")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(file.readAll().right(4000).trimmed());
+}
+
+bool WindowManager::start(const QString &display, QString *pError)
+{
+    const auto fail = [&](const QString &why) {
+        if (pError)
+            *pError = why;
+        stop();
+        return false;
+    };
+    if (!m_home.isValid() || !writeConfig())
+        return fail(QStringLiteral("cannot write the window manager's configuration"));
+
+    // Every folder it reads settings, themes or a session from is private.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProgram(QStringLiteral("openbox"));
+    m_process.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                            m_home.filePath(QStringLiteral("config/openbox/rc.xml"))});
+    m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("output")));
+    m_process.setStandardErrorFile(m_home.filePath(QStringLiteral("output")), QIODevice::Append);
+    m_process.start();
+    if (!m_process.waitForStarted(10000 * kTestTimeScale))
+        return fail(QStringLiteral("cannot start openbox: ") + m_process.errorString());
+
+    XClient x(display);
+    if (!x.isConnected())
+        return fail(QStringLiteral("cannot open display ") + display);
+    TestWait::until([&] {
+        m_process.waitForFinished(0);
+        return !isRunning() || x.hasWindowManager();
+    });
+    if (!isRunning() || !x.hasWindowManager())
+        return fail(QStringLiteral("openbox did not take over the screen: ") + output());
+    return true;
+}
+
+void WindowManager::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000 * kTestTimeScale)) {
+        m_process.kill();
+        m_process.waitForFinished(10000 * kTestTimeScale);
+    }
+}
