@@ -167,6 +167,16 @@ void MainWindow::drawTextsAhead()
     m_pDescriptionText->prepare(m_pVideoHandle->getInformation());
 }
 
+void MainWindow::bringForward(const QByteArray &startupId)
+{
+    Q_UNUSED(startupId);
+    // show() alone leaves a minimised window minimised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::initializeKeyboard()
 {
     // Tab reaches the buttons; a click still leaves the focus where it was.

@@ -52,6 +52,11 @@ public:
     // Draws the Video product's texts ahead, as its hover will show them.
     void drawTextsAhead();
 
+    // Shows the window, restored if it was minimised, raised and active, for
+    // a launcher of the same suite folder that handed over; startupId is the
+    // startup-notification id the desktop gave that launcher, if any.
+    void bringForward(const QByteArray &startupId);
+
 private slots:
     void OnDVD();
     void OnVideo();

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "Opener.h"
+#include "SuiteInstance.h"
 #include "strconv.h"
 
 #include <QApplication>
@@ -22,6 +23,14 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     strconv::utf8ToWide(szPath, sz_conv_temp, strconv::kBufferSize);
     SetAppPath(sz_conv_temp);
 
+    char szExeDir[strconv::kBufferSize] = {0};
+    AppPath::executableDirectory(szExeDir, sizeof szExeDir);
+    // One launcher per suite folder: a second one hands over before it has
+    // made the application object (see SuiteInstance::tryHandOver).
+    const SuiteInstance instance(szExeDir);
+    if (instance.handOver())
+        return 0;
+
     // The window paints with the raster engine and never with OpenGL, so on
     // X11 Qt need not load and start a GL driver at start-up: that is most of
     // what a Qt window costs there. The programs it starts are not told.
@@ -32,8 +41,6 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     }
     // A packed suite folder carries Qt's plugins beside the launcher: only
     // those are loaded, whatever QT_PLUGIN_PATH says of another Qt.
-    char szExeDir[strconv::kBufferSize] = {0};
-    AppPath::executableDirectory(szExeDir, sizeof szExeDir);
     const std::string platforms = std::string(szExeDir) + "/plugins/platforms";
     struct stat st;
     if (szExeDir[0] && ::stat(platforms.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -47,6 +54,11 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     QApplication::setStyle(new LauncherStyle);
     MainWindow *mainwindow = new MainWindow(nullptr);
     mainwindow->show();
+    // A few system calls, before the first frame is painted.
+    if (!instance.listen(mainwindow)) {
+        delete mainwindow;
+        return 0;
+    }
     if (pShown)
         pShown(mainwindow);
     const int ret = a.exec();

@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string message(reinterpret_cast<const char *>(data), size);

@@ -2,7 +2,10 @@
 // the product's window forward, with a window manager or without one, and
 // starts nothing; where it cannot tell or cannot raise, it still starts
 // nothing, unless the running program is not the bundle's (another file, or
-// another user's process). The products are plain X programs (bare-window).
+// another user's process). A product that does not end the desktop's startup
+// notification itself has it ended for it. The products are plain X programs
+// (bare-window) and a script.
+#include "DesktopWatch.h"
 #include "TestPaths.h"
 #include "TestProcess.h"
 #include "TestWait.h"
@@ -36,6 +39,8 @@ private slots:
     void startsNothingWithoutItsWindow();
     void replacedProgramStartsAnew();
     void otherUsersProcessIsNotOurs();
+    void notificationEndsForPlainProducts_data();
+    void notificationEndsForPlainProducts();
 
 private:
     QString program(const QString &bundle) const;
@@ -59,6 +64,12 @@ void tst_BringForward::initTestCase()
         QVERIFY(QDir().mkpath(m_dir.filePath(bundle + ".app/Contents/MacOS")));
         QVERIFY(QFile::copy(QStringLiteral(BARE_WINDOW_PATH), program(bundle)));
     }
+    // A product that ends at once, before any window.
+    QVERIFY(QDir().mkpath(m_dir.filePath("Quick.app/Contents/MacOS")));
+    QFile quick(program("Quick"));
+    QVERIFY(quick.open(QIODevice::WriteOnly) && quick.write("#!/bin/sh\nexit 0\n") > 0);
+    quick.close();
+    QVERIFY(quick.setPermissions(quick.permissions() | QFileDevice::ExeOwner));
     QString why;
     QVERIFY2(m_xvfb.start(&why), qPrintable(why));
 }
@@ -252,6 +263,34 @@ void tst_BringForward::otherUsersProcessIsNotOurs()
 
     QCOMPARE(open("Kit"), 0);
     QVERIFY(TestWait::until([&] { return TestProcess::runningFrom(program("Kit")).size() == 2; }));
+}
+
+void tst_BringForward::notificationEndsForPlainProducts_data()
+{
+    QTest::addColumn<QString>("bundle");
+    QTest::newRow("window shows") << "Kit";
+    QTest::newRow("ends before any window") << "Quick";
+}
+
+// The launcher's id is taken over: the desktop sees one start, begun and
+// ended, under the id the click made.
+void tst_BringForward::notificationEndsForPlainProducts()
+{
+    QFETCH(QString, bundle);
+    DesktopWatch watch(m_xvfb.display());
+    QVERIFY(watch.isConnected());
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("Launcher-1-test-7_TIME42"));
+    QCOMPARE(open(bundle, env), 0);
+
+    const QByteArray removal = "remove: ID=Launcher-1-test-7_TIME42";
+    QVERIFY(watch.waitForStartupMessage([&](const QByteArray &m) { return m == removal; },
+                                        30000 * kTestTimeScale));
+    const QList<QByteArray> messages = watch.startupMessages();
+    const QByteArray begun =
+        "new: ID=Launcher-1-test-7_TIME42 NAME=" + bundle.toUtf8() + " SCREEN=0";
+    QVERIFY2(messages.contains(begun), messages.join('\n').constData());
+    QVERIFY(messages.indexOf(begun) < messages.indexOf(removal));
 }
 
 QTEST_GUILESS_MAIN(tst_BringForward)

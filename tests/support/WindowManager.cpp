@@ -11,9 +11,11 @@
 namespace {
 
 // New windows take the focus, and a click into a window focuses and raises
-// it, as on a desktop; one desktop, no keyboard bindings.
+// it, as on a desktop; one desktop, no keyboard bindings, and a minimised
+// window goes at once, without an animation.
 const char kConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><animateIconify>no</animateIconify></theme>
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <desktops><number>1</number></desktops>

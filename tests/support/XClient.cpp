@@ -162,12 +162,16 @@ QList<XClient::WindowId> XClient::waitForWindowsOf(qint64 pid, int timeoutMs,
     }
 }
 
+QList<XClient::WindowId> XClient::windowsTitled(const QString &wanted) const
+{
+    return mappedTopLevels([&](WindowId w) { return title(w) == wanted; });
+}
+
 XClient::WindowId XClient::waitForTitle(const QString &wanted, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        const QList<WindowId> windows =
-            mappedTopLevels([&](WindowId w) { return title(w) == wanted; });
+        const QList<WindowId> windows = windowsTitled(wanted);
         if (!windows.isEmpty())
             return windows.first();
         if (!m_display || deadline.hasExpired())

@@ -41,6 +41,8 @@ public:
     // says to stop, or until timeoutMs has passed; empty if none.
     QList<WindowId> waitForWindowsOf(qint64 pid, int timeoutMs,
                                      const std::function<bool()> &stop = {}) const;
+    // The mapped top-level windows titled `title`.
+    QList<WindowId> windowsTitled(const QString &title) const;
     // The first mapped top-level window titled `title`, polled for as long;
     // 0 if none.
     WindowId waitForTitle(const QString &title, int timeoutMs) const;

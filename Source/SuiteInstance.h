@@ -1,0 +1,48 @@
+#ifndef SUITEINSTANCE_H
+#define SUITEINSTANCE_H
+
+#include <QByteArray>
+#include <QString>
+
+class MainWindow;
+class QLocalSocket;
+
+// One launcher per suite folder, as desktop programs have it: a launcher
+// started while another of the same folder runs hands over to that one,
+// which brings its window forward, and ends. They meet on a local socket in
+// the user's runtime folder, named after the folder's canonical path.
+class SuiteInstance
+{
+public:
+    // suiteDir: the suite folder, in the file system's encoding. Takes the
+    // desktop's startup-notification id from the environment, so it must be
+    // made before the application object: Qt's xcb plugin removes it there.
+    explicit SuiteInstance(const QByteArray &suiteDir);
+
+    // One connect attempt: true when a launcher of the same folder runs and
+    // has been asked to bring its window forward; this one then ends.
+    bool handOver() const;
+
+    // Takes the requests of later launchers for window, for as long as the
+    // window exists. False when a launcher of the same folder that started
+    // at the same time already takes them; this one has then handed over to
+    // it and ends.
+    bool listen(MainWindow *window) const;
+
+private:
+    enum class Attempt
+    {
+        HandedOver,
+        NobodyThere,
+        NoAnswer
+    };
+    Attempt tryHandOver() const;
+
+    static void readRequest(QLocalSocket *client, MainWindow *window);
+    static bool isStartupId(const QByteArray &id);
+
+    QString m_path;
+    QByteArray m_startupId;
+};
+
+#endif // SUITEINSTANCE_H

@@ -1,0 +1,290 @@
+// One launcher per suite folder, on a desktop with a window manager: a second
+// launcher of the same folder ends and the first one's window comes forward;
+// launchers of other folders, crashed launchers and garbage on the socket do
+// not get in the way. Every test has a runtime folder of its own, so that no
+// launcher of a real session is ever met.
+#include "LauncherRun.h"
+#include "SuiteFolder.h"
+#include "TestWait.h"
+#include "WindowManager.h"
+#include "XClient.h"
+#include "XvfbServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+class tst_OneLauncher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void secondOfSameFolderHandsOver_data();
+    void secondOfSameFolderHandsOver();
+    void otherFolderStartsItsOwn();
+    void startsAfterKilledLauncher();
+    void garbageOnSocketIsIgnored_data();
+    void garbageOnSocketIsIgnored();
+
+private:
+    QProcessEnvironment environment() const;
+    // A launcher of folder, its window shown.
+    std::unique_ptr<LauncherRun> startShown(const QString &folder, QString *pWhy) const;
+    // Starts a launcher of folder as a desktop would and waits for it to end;
+    // its exit code, -1 if it crashed or did not end in time.
+    int runToEnd(const QString &folder) const;
+    bool xdotool(const QStringList &arguments) const;
+    // The only socket in the runtime folder; empty if there is none or more.
+    QString socketPath() const;
+    // Minimises launcher's window, which leaves it hidden and not active.
+    void minimise(const LauncherRun &launcher) const;
+    // Has a second launcher of folder hand over to first: it ends with 0,
+    // and first's window is shown, restored and active, and the only one of
+    // first.
+    void handsOver(LauncherRun &first, const QString &folder) const;
+
+    XvfbServer m_xvfb;
+    WindowManager m_wm;
+    std::unique_ptr<XClient> m_x;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+};
+
+void tst_OneLauncher::initTestCase()
+{
+    QString why;
+    // Room for two windows side by side, away from the parked pointer.
+    QVERIFY2(m_xvfb.start(&why, 1600, 1200), qPrintable(why));
+    QVERIFY2(m_wm.start(m_xvfb.display(), &why), qPrintable(why));
+    m_x = std::make_unique<XClient>(m_xvfb.display());
+    QVERIFY(m_x->isConnected());
+}
+
+void tst_OneLauncher::init()
+{
+    // QTemporaryDir makes it 0700, as a session's runtime folder is.
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+}
+
+void tst_OneLauncher::cleanup()
+{
+    m_runtime.reset();
+}
+
+QProcessEnvironment tst_OneLauncher::environment() const
+{
+    QProcessEnvironment env = LauncherRun(m_xvfb.display()).environment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    return env;
+}
+
+std::unique_ptr<LauncherRun> tst_OneLauncher::startShown(const QString &folder, QString *pWhy) const
+{
+    auto run = std::make_unique<LauncherRun>(m_xvfb.display());
+    if (!run->start(folder + QStringLiteral("/Launcher"), environment(), pWhy) ||
+        !run->waitForWindows(pWhy))
+        return nullptr;
+    return run;
+}
+
+int tst_OneLauncher::runToEnd(const QString &folder) const
+{
+    QProcess second;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("test-launcher-2_TIME0"));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(folder + QStringLiteral("/Launcher"), QStringList());
+    if (!second.waitForFinished(LauncherRun::kWaitMs)) {
+        second.kill();
+        second.waitForFinished(LauncherRun::kWaitMs);
+        return -1;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+bool tst_OneLauncher::xdotool(const QStringList &arguments) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(LauncherRun::kWaitMs) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
+}
+
+QString tst_OneLauncher::socketPath() const
+{
+    const QFileInfoList entries =
+        QDir(m_runtime->path()).entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+    return entries.size() == 1 ? entries.first().filePath() : QString();
+}
+
+void tst_OneLauncher::minimise(const LauncherRun &launcher) const
+{
+    QVERIFY(xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                     QString::number(launcher.window())}));
+    QVERIFY(TestWait::until([&] {
+        return m_x->windowsOf(launcher.processId()).isEmpty() &&
+               m_x->activeWindow() != launcher.window();
+    }));
+}
+
+void tst_OneLauncher::handsOver(LauncherRun &first, const QString &folder) const
+{
+    const QString title = first.title();
+    const auto others = m_x->windowsTitled(title).size() - m_x->windowsOf(first.processId()).size();
+    QCOMPARE(runToEnd(folder), 0);
+    QVERIFY2(TestWait::until([&] { return m_x->activeWindow() == first.window(); }),
+             "the first launcher's window did not become the active one");
+    QCOMPARE(m_x->windowsOf(first.processId()), QList<XClient::WindowId>{first.window()});
+    QCOMPARE(m_x->windowsTitled(title).size(), others + 1);
+    QVERIFY(first.isRunning());
+}
+
+void tst_OneLauncher::secondOfSameFolderHandsOver_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("active") << false << QStringLiteral("active");
+    QTest::newRow("active, through a link") << true << QStringLiteral("active");
+    QTest::newRow("minimised") << false << QStringLiteral("minimised");
+    QTest::newRow("minimised, through a link") << true << QStringLiteral("minimised");
+    QTest::newRow("another window active") << false << QStringLiteral("other");
+}
+
+void tst_OneLauncher::secondOfSameFolderHandsOver()
+{
+    QFETCH(bool, throughLink);
+    QFETCH(QString, before);
+
+    SuiteFolder folder;
+    QString why;
+    QVERIFY2(folder.copyDemo(&why), qPrintable(why));
+    const auto first = startShown(folder.path(), &why);
+    QVERIFY2(first, qPrintable(why));
+    QVERIFY(TestWait::until([&] { return m_x->activeWindow() == first->window(); }));
+
+    // Another program's window, made active after the launcher's.
+    SuiteFolder otherFolder;
+    std::unique_ptr<LauncherRun> other;
+    if (before == QLatin1String("other")) {
+        QVERIFY2(otherFolder.copyDemo(&why), qPrintable(why));
+        other = startShown(otherFolder.path(), &why);
+        QVERIFY2(other, qPrintable(why));
+        QVERIFY(TestWait::until([&] { return m_x->activeWindow() == other->window(); }));
+    } else if (before == QLatin1String("minimised")) {
+        minimise(*first);
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    QString second = folder.path();
+    if (throughLink) {
+        second = folder.scratchPath(QStringLiteral("link"));
+        QVERIFY(QFile::link(folder.path(), second));
+    }
+    handsOver(*first, second);
+    if (other)
+        QVERIFY(other->isRunning());
+}
+
+void tst_OneLauncher::otherFolderStartsItsOwn()
+{
+    SuiteFolder folder;
+    SuiteFolder copy;
+    QString why;
+    QVERIFY2(folder.copyDemo(&why) && copy.copyDemo(&why), qPrintable(why));
+    const auto first = startShown(folder.path(), &why);
+    QVERIFY2(first, qPrintable(why));
+    const auto second = startShown(copy.path(), &why);
+    QVERIFY2(second, qPrintable(why));
+    QVERIFY(first->isRunning());
+    QCOMPARE(m_x->windowsTitled(first->title()).size(), 2);
+    // Each still takes over from a later launcher of its own folder.
+    minimise(*first);
+    handsOver(*first, folder.path());
+    minimise(*second);
+    handsOver(*second, copy.path());
+}
+
+void tst_OneLauncher::startsAfterKilledLauncher()
+{
+    SuiteFolder folder;
+    QString why;
+    QVERIFY2(folder.copyDemo(&why), qPrintable(why));
+    auto killed = startShown(folder.path(), &why);
+    QVERIFY2(killed, qPrintable(why));
+    const QString stale = socketPath();
+    QVERIFY(!stale.isEmpty());
+    QCOMPARE(::kill(pid_t(killed->processId()), SIGKILL), 0);
+    QVERIFY(TestWait::until([&] { return !killed->isRunning(); }));
+    QVERIFY2(QFileInfo::exists(stale), "the killed launcher left no socket behind");
+
+    const auto next = startShown(folder.path(), &why);
+    QVERIFY2(next, qPrintable(why));
+    minimise(*next);
+    handsOver(*next, folder.path());
+}
+
+void tst_OneLauncher::garbageOnSocketIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::addColumn<bool>("staysConnected");
+    QRandomGenerator random(1);
+    QByteArray bytes(4096, '\0');
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    QTest::newRow("random bytes") << bytes << false;
+    QTest::newRow("random line") << bytes.left(100).replace('\n', ' ') + '\n' << false;
+    QTest::newRow("over-long request")
+        << QByteArray("SuiteLauncher/1 raise ") + QByteArray(1 << 20, 'x') + '\n'
+        << false;
+    QTest::newRow("request in pieces, never ended") << QByteArray("SuiteLauncher/1 raise") << true;
+    QTest::newRow("silent client") << QByteArray() << true;
+}
+
+void tst_OneLauncher::garbageOnSocketIsIgnored()
+{
+    QFETCH(QByteArray, garbage);
+    QFETCH(bool, staysConnected);
+
+    SuiteFolder folder;
+    QString why;
+    QVERIFY2(folder.copyDemo(&why), qPrintable(why));
+    const auto first = startShown(folder.path(), &why);
+    QVERIFY2(first, qPrintable(why));
+    const QString path = socketPath();
+    QVERIFY(!path.isEmpty());
+
+    QLocalSocket client;
+    client.connectToServer(path);
+    QVERIFY(client.waitForConnected(LauncherRun::kWaitMs));
+    if (!garbage.isEmpty()) {
+        client.write(garbage);
+        // The launcher may close the connection before it has all of it.
+        client.waitForBytesWritten(LauncherRun::kWaitMs);
+    }
+    if (!staysConnected)
+        client.disconnectFromServer();
+
+    // While the client holds its connection, if it does.
+    minimise(*first);
+    handsOver(*first, folder.path());
+}
+
+QTEST_MAIN(tst_OneLauncher)
+#include "tst_onelauncher.moc"
