@@ -1,14 +1,21 @@
 #include "SuiteInstance.h"
 
+#include "InstanceServer.h"
 #include "MainWindow.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
-#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,23 +25,27 @@ const int kMaxStartupId = 200;
 // Anything longer is not a request.
 const int kMaxRequest = 256;
 
-// A local connect succeeds or fails at once; it waits only for a launcher
-// that has stopped taking connections.
-const int kConnectMs = 1000;
-// A client that sends no request in this time is dropped, and no more than
-// this many are served at a time.
-const int kClientMs = 5000;
-const int kMaxClients = 8;
+// A local connect succeeds or fails at once, and a short write is buffered at
+// once; both wait only for a launcher that has stopped taking connections.
+const int kWriteMs = 1000;
+const int kBacklog = 8;
 
-// Unix socket paths are limited to 104 bytes (macOS) or 108 (Linux), with the
-// terminating zero; Qt binds in a temporary folder beside the name first,
-// whose name is 7 bytes longer, and renames.
-const int kMaxSocketPath = 103 - 7 - 2;
-
-void drop(QLocalSocket *client)
+bool toAddress(const QByteArray &path, sockaddr_un &address)
 {
-    client->abort();
-    client->deleteLater();
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+int localSocket()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
 }
 
 } // namespace
@@ -52,9 +63,9 @@ SuiteInstance::SuiteInstance(const QByteArray &suiteDir)
     // Short enough for a socket path in any runtime folder of a usual length.
     const QByteArray hash =
         QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
-    const QString path =
-        runtime + QStringLiteral("/launcher-") + QString::fromLatin1(hash.left(12).toHex());
-    if (QFile::encodeName(path).size() <= kMaxSocketPath)
+    const QByteArray path = QFile::encodeName(runtime) + "/launcher-" + hash.left(12).toHex();
+    sockaddr_un address;
+    if (toAddress(path, address))
         m_path = path;
 }
 
@@ -69,31 +80,46 @@ bool SuiteInstance::isStartupId(const QByteArray &id)
     return true;
 }
 
-// QLocalSocket's blocking connect needs no event loop for a local socket,
-// which connects or is refused at once: the first attempt is made before the
-// application object, so that a launcher that hands over never connects to
-// the display or loads the platform plugin, and the one that starts pays one
-// connect attempt.
+// Made before the application object, so that a launcher that hands over
+// never connects to the display or loads the platform plugin, and the one
+// that starts pays one connect attempt.
 SuiteInstance::Attempt SuiteInstance::tryHandOver() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (!socket.waitForConnected(kConnectMs)) {
-        const QLocalSocket::LocalSocketError error = socket.error();
-        return error == QLocalSocket::ConnectionRefusedError ||
-                       error == QLocalSocket::ServerNotFoundError
-                   ? Attempt::NobodyThere
-                   : Attempt::NoAnswer;
+    sockaddr_un address;
+    if (!toAddress(m_path, address))
+        return Attempt::NobodyThere;
+    const int fd = localSocket();
+    if (fd < 0)
+        return Attempt::NoAnswer;
+    // A launcher that has stopped taking connections holds a connect or a
+    // write this long at most.
+    const timeval most = {kWriteMs / 1000, (kWriteMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &most, sizeof most);
+    int connected;
+    do {
+        connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    } while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == ECONNREFUSED || err == ENOENT ? Attempt::NobodyThere : Attempt::NoAnswer;
     }
     QByteArray request = kRequest;
     if (!m_startupId.isEmpty())
         request += ' ' + m_startupId;
     request += '\n';
-    socket.write(request);
-    if (!socket.waitForBytesWritten(kConnectMs) && socket.bytesToWrite() > 0)
-        return Attempt::NoAnswer;
-    socket.disconnectFromServer();
-    return Attempt::HandedOver;
+    ssize_t written;
+    do {
+        written = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()),
+#ifdef MSG_NOSIGNAL
+                         MSG_NOSIGNAL
+#else
+                         0
+#endif
+        );
+    } while (written < 0 && errno == EINTR);
+    ::close(fd);
+    return written == request.size() ? Attempt::HandedOver : Attempt::NoAnswer;
 }
 
 bool SuiteInstance::handOver() const
@@ -103,65 +129,48 @@ bool SuiteInstance::handOver() const
 
 bool SuiteInstance::listen(MainWindow *window) const
 {
-    if (m_path.isEmpty())
+    sockaddr_un address;
+    if (!toAddress(m_path, address))
         return true;
-    // With an access option set, Qt renames its socket over the name rather
-    // than failing when the name is taken: whether a launcher answers there
-    // is asked first, and a name is removed only when nobody does (a
-    // launcher that crashed left it).
-    if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink()) {
+    // A name is taken over only when nobody answers there (a launcher that
+    // crashed left it); one that answers has started at the same time.
+    struct stat st;
+    if (::lstat(m_path.constData(), &st) == 0) {
         switch (tryHandOver()) {
         case Attempt::HandedOver:
             return false;
         case Attempt::NoAnswer:
             return true;
         case Attempt::NobodyThere:
-            QLocalServer::removeServer(m_path);
+            ::unlink(m_path.constData());
             break;
         }
     }
+    const int fd = localSocket();
+    if (fd < 0)
+        return true;
+    // The runtime folder is the user's alone; the socket is too, and the
+    // server checks each peer's user besides.
+    const mode_t mask = ::umask(0077);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    ::umask(mask);
+    if (bound != 0 || ::listen(fd, kBacklog) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        // Another launcher has just taken the name: hand over to it.
+        return !(errno == EADDRINUSE && tryHandOver() == Attempt::HandedOver);
+    }
     // The window owns the server: requests reach it while it exists, and the
     // name goes with it.
-    auto *server = new QLocalServer(window);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setMaxPendingConnections(kMaxClients);
-    if (!server->listen(m_path)) {
-        delete server;
-        return true;
-    }
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, window] {
-        while (QLocalSocket *client = server->nextPendingConnection()) {
-            const auto clients =
-                server->findChildren<QLocalSocket *>(QString(), Qt::FindDirectChildrenOnly).size();
-            if (clients > kMaxClients) {
-                drop(client);
-                continue;
-            }
-            // Qt reads no more than this from the socket until it is read.
-            client->setReadBufferSize(kMaxRequest + 1);
-            QObject::connect(client, &QLocalSocket::readyRead, client,
-                             [client, window] { readRequest(client, window); });
-            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            QTimer::singleShot(kClientMs, client, [client] { drop(client); });
-        }
-    });
+    new InstanceServer(
+        fd, m_path, kMaxRequest, [window](const QByteArray &line) { takeRequest(line, window); },
+        window);
     return true;
 }
 
-void SuiteInstance::readRequest(QLocalSocket *client, MainWindow *window)
+void SuiteInstance::takeRequest(const QByteArray &line, MainWindow *window)
 {
-    if (!client->canReadLine()) {
-        if (client->bytesAvailable() > kMaxRequest)
-            drop(client);
-        return;
-    }
-    QByteArray line = client->readLine(kMaxRequest + 1);
-    // One request per connection, and nothing after it.
-    const bool alone = client->bytesAvailable() == 0;
-    drop(client);
-    if (!alone || !line.endsWith('\n'))
-        return;
-    line.chop(1);
     if (line == kRequest) {
         window->bringForward(QByteArray());
     } else if (line.startsWith(kRequest + ' ')) {

@@ -5,12 +5,13 @@
 #include <QString>
 
 class MainWindow;
-class QLocalSocket;
 
 // One launcher per suite folder, as desktop programs have it: a launcher
 // started while another of the same folder runs hands over to that one,
 // which brings its window forward, and ends. They meet on a local socket in
-// the user's runtime folder, named after the folder's canonical path.
+// the user's runtime folder, named after the folder's canonical path. Plain
+// Unix-domain sockets, not QtNetwork's: that module and the libraries it
+// brings would cost every start more than the whole check does.
 class SuiteInstance
 {
 public:
@@ -38,10 +39,10 @@ private:
     };
     Attempt tryHandOver() const;
 
-    static void readRequest(QLocalSocket *client, MainWindow *window);
+    static void takeRequest(const QByteArray &line, MainWindow *window);
     static bool isStartupId(const QByteArray &id);
 
-    QString m_path;
+    QByteArray m_path;
     QByteArray m_startupId;
 };
 
