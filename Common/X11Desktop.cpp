@@ -202,7 +202,8 @@ void X11Desktop::sendStartupMessage(const std::string &message)
         xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_PROPERTY_CHANGE,
                        reinterpret_cast<const char *>(&event));
     }
-    xcb_flush(m_connection);
+    // Handled before whatever comes next, a disconnect included.
+    sync();
 }
 
 void X11Desktop::watchStartupMessages()

@@ -44,7 +44,8 @@ public:
     // time); without a window manager, maps, raises and focuses it itself.
     void activate(Window window, std::uint32_t time);
 
-    // Sends message to every client watching the root window.
+    // Sends message to every client watching the root window, and waits
+    // until the server has handled it.
     void sendStartupMessage(const std::string &message);
     // From now on, startup messages sent to the root window are received.
     void watchStartupMessages();

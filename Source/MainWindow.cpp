@@ -7,6 +7,12 @@
 #include "Log.h"
 #include "Opener.h"
 
+#ifdef LAUNCHER_X11_DESKTOP
+#include "StartupNotice.h"
+#include "X11Desktop.h"
+#endif
+
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -169,12 +175,29 @@ void MainWindow::drawTextsAhead()
 
 void MainWindow::bringForward(const QByteArray &startupId)
 {
-    Q_UNUSED(startupId);
     // show() alone leaves a minimised window minimised.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+#ifdef LAUNCHER_X11_DESKTOP
+    // A window manager may hold back a program that activates itself unasked;
+    // this comes from the user starting the launcher again, so it is asked as
+    // a pager asks, with the time of that start. The desktop's notice of that
+    // start ends here, as no window of its own will end it.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    X11Desktop desktop;
+    if (!desktop.isConnected())
+        return;
+    const std::string id = startupId.toStdString();
+    const std::uint32_t time = StartupNotice::timeOf(id);
+    desktop.activate(static_cast<X11Desktop::Window>(winId()), time ? time : desktop.serverTime());
+    if (!id.empty())
+        desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+#else
+    Q_UNUSED(startupId);
+#endif
 }
 
 void MainWindow::initializeKeyboard()

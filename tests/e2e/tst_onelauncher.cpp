@@ -3,6 +3,7 @@
 // launchers of other folders, crashed launchers and garbage on the socket do
 // not get in the way. Every test has a runtime folder of its own, so that no
 // launcher of a real session is ever met.
+#include "DesktopWatch.h"
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
 #include "TestWait.h"
@@ -147,7 +148,13 @@ void tst_OneLauncher::handsOver(LauncherRun &first, const QString &folder) const
 {
     const QString title = first.title();
     const auto others = m_x->windowsTitled(title).size() - m_x->windowsOf(first.processId()).size();
+    DesktopWatch watch(m_xvfb.display());
     QCOMPARE(runToEnd(folder), 0);
+    // The desktop's notice of the second start ends, though it shows no window.
+    QVERIFY2(watch.waitForStartupMessage(
+                 [](const QByteArray &m) { return m == "remove: ID=test-launcher-2_TIME0"; },
+                 LauncherRun::kWaitMs),
+             "the second start's notification was not ended");
     QVERIFY2(TestWait::until([&] { return m_x->activeWindow() == first.window(); }),
              "the first launcher's window did not become the active one");
     QCOMPARE(m_x->windowsOf(first.processId()), QList<XClient::WindowId>{first.window()});

@@ -61,9 +61,8 @@ void DesktopStartup::announce(const std::string &id, const std::string &name)
     X11Desktop desktop;
     if (!desktop.isConnected())
         return;
-    desktop.sendStartupMessage(StartupNotice::newMessage(id, name, desktop.screenNumber()));
     // Handled before the product can end it.
-    desktop.sync();
+    desktop.sendStartupMessage(StartupNotice::newMessage(id, name, desktop.screenNumber()));
     ::setenv(kIdVariable, id.c_str(), 1);
 }
 
@@ -91,7 +90,6 @@ void DesktopStartup::watch(long pid, const std::string &id)
             break;
     }
     desktop.sendStartupMessage(StartupNotice::removeMessage(id));
-    desktop.sync();
 }
 
 bool DesktopStartup::bringForward(const std::vector<long> &pids, const std::string &id)
@@ -125,5 +123,4 @@ void DesktopStartup::end(const std::string &id)
         return;
     X11Desktop desktop;
     desktop.sendStartupMessage(StartupNotice::removeMessage(id));
-    desktop.sync();
 }
