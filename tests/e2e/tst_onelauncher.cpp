@@ -44,7 +44,6 @@ private:
     // Starts a launcher of folder as a desktop would and waits for it to end;
     // its exit code, -1 if it crashed or did not end in time.
     int runToEnd(const QString &folder) const;
-    bool xdotool(const QStringList &arguments) const;
     // The only socket in the runtime folder; empty if there is none or more.
     QString socketPath() const;
     // Minimises launcher's window, which leaves it hidden and not active.
@@ -115,18 +114,6 @@ int tst_OneLauncher::runToEnd(const QString &folder) const
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
 }
 
-bool tst_OneLauncher::xdotool(const QStringList &arguments) const
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(LauncherRun::kWaitMs) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
-}
-
 QString tst_OneLauncher::socketPath() const
 {
     const QFileInfoList entries =
@@ -136,8 +123,9 @@ QString tst_OneLauncher::socketPath() const
 
 void tst_OneLauncher::minimise(const LauncherRun &launcher) const
 {
-    QVERIFY(xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
-                     QString::number(launcher.window())}));
+    QVERIFY(LauncherRun::xdotool(m_xvfb.display(),
+                                 {QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                  QString::number(launcher.window())}));
     QVERIFY(TestWait::until([&] {
         return m_x->windowsOf(launcher.processId()).isEmpty() &&
                m_x->activeWindow() != launcher.window();

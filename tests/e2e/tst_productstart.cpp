@@ -49,7 +49,6 @@ private slots:
     void pointerBusyUntilWindowShows();
 
 private:
-    bool xdotool(const QStringList &arguments) const;
     QString executable(const QString &product) const;
     // Clicks the product's button and waits for the one copy's window.
     XClient::WindowId startProduct(WindowLayout::ButtonId button, const QString &product,
@@ -101,17 +100,6 @@ void tst_ProductStart::cleanup()
                             LauncherRun::kWaitMs));
     }
     QVERIFY(m_run->parkPointer());
-}
-
-bool tst_ProductStart::xdotool(const QStringList &arguments) const
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(LauncherRun::kWaitMs) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
 }
 
 QString tst_ProductStart::executable(const QString &product) const
@@ -194,11 +182,13 @@ void tst_ProductStart::runningProductComesForward()
     QVERIFY(TestWait::until([&] { return x.activeWindow() == product; }, LauncherRun::kWaitMs));
 
     if (minimise) {
-        QVERIFY(xdotool({QStringLiteral("windowminimize"), QString::number(product)}));
+        QVERIFY(LauncherRun::xdotool(m_xvfb.display(),
+                                     {QStringLiteral("windowminimize"), QString::number(product)}));
         QVERIFY(TestWait::until([&] { return x.windowsOf(pid).isEmpty(); }, LauncherRun::kWaitMs));
     }
     // The launcher's window in front, as a click on it would have it.
-    QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(m_run->window())}));
+    QVERIFY(LauncherRun::xdotool(
+        m_xvfb.display(), {QStringLiteral("windowactivate"), QString::number(m_run->window())}));
     QVERIFY(
         TestWait::until([&] { return x.activeWindow() == m_run->window(); }, LauncherRun::kWaitMs));
 
@@ -283,7 +273,8 @@ void tst_ProductStart::pointerBusyUntilWindowShows()
                      .isEmpty());
         // The launcher in front again, so that the pointer is over it and
         // not over the product's window.
-        QVERIFY(xdotool({QStringLiteral("windowraise"), QString::number(m_run->window())}));
+        QVERIFY(LauncherRun::xdotool(
+            m_xvfb.display(), {QStringLiteral("windowraise"), QString::number(m_run->window())}));
     }
     // Over the launcher's window the pointer is as before: at once once the
     // product's window is up, well before the 10 s a start may take; after

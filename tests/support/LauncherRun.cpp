@@ -169,17 +169,17 @@ bool LauncherRun::answersFromEventLoop() const
     return m_x.ping(window(), m_waitMs) && m_x.ping(window(), m_waitMs);
 }
 
-bool LauncherRun::xdotool(const QStringList &arguments)
+bool LauncherRun::xdotool(const QString &display, const QStringList &arguments, int waitMs)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(m_waitMs)) {
+    if (!p.waitForFinished(waitMs)) {
         p.kill();
-        p.waitForFinished(m_waitMs);
+        p.waitForFinished(waitMs);
         return false;
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;

@@ -88,12 +88,15 @@ public:
     bool closeAndWait(QString *pWhy);
 
     bool isRunning();
+
+    // Runs xdotool with arguments on display; whether it ended with 0 in time.
+    static bool xdotool(const QString &display, const QStringList &arguments, int waitMs = kWaitMs);
     qint64 processId() const { return m_process.processId(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     int exitCode() const { return m_process.exitCode(); }
 
 private:
-    bool xdotool(const QStringList &arguments);
+    bool xdotool(const QStringList &arguments) { return xdotool(m_display, arguments, m_waitMs); }
     bool failQuotingErrors(QString *pWhy, const QString &why) const;
 
     QString m_display;
