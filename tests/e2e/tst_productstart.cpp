@@ -20,6 +20,9 @@
 #include <memory>
 #include <sys/types.h>
 
+// Qt 5 asks for it in a test's data table.
+Q_DECLARE_METATYPE(WindowLayout::ButtonId)
+
 namespace {
 
 QPoint centreOf(WindowLayout::ButtonId id)
