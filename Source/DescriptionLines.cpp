@@ -39,10 +39,47 @@ bool allowsBreakWithin(const QString &str, int nFrom, int nTo)
     return false;
 }
 
+// Whether c belongs to a script that does not separate its words by spaces,
+// so that a line may break between its characters.
+bool isWordlessScript(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Yi:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether Unicode allows a line break inside str's part from nFrom to nTo
+// (at neither end) beside a character of such a script: a line that broke
+// at a space before that part ended early.
+bool allowsWordlessBreakWithin(const QString &str, int nFrom, int nTo)
+{
+    const QString part = str.mid(nFrom, nTo - nFrom);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, part);
+    for (qsizetype k = finder.toNextBoundary(); k > 0 && k < part.size();
+         k = finder.toNextBoundary()) {
+        if ((finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) &&
+            (isWordlessScript(part.at(k - 1)) || isWordlessScript(part.at(k))))
+            return true;
+    }
+    return false;
+}
+
 // The classic rule: characters measured one by one, breaks before a space or
 // ".", and an item's digit left unmeasured. Returns false when it had to break
-// a line inside a word where Unicode allows a better place, which the shaped
-// rule finds; a word with no such place is cut as the classic rule cuts it.
+// a line inside a word where Unicode allows a better place, or at a space
+// where a script without spaces allowed a later one, which the shaped rule
+// finds; a word with no such place is cut as the classic rule cuts it.
 bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
 {
     const auto charAt = [&str](int pos) { return pos < str.size() ? str.at(pos) : QChar(); };
@@ -70,6 +107,9 @@ bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
         while (j > nRunStart && str.at(j) != QLatin1Char(' ') && str.at(j) != QLatin1Char('.'))
             --j;
         if (j > nRunStart) {
+            // Where words are not separated by spaces (Chinese with a Latin
+            // word in it), breaking at the space ends the line early.
+            bBrokeInsideWord = bBrokeInsideWord || allowsWordlessBreakWithin(str, j + 1, i + 1);
             // Break before the space or "."; it starts the next line and is measured again.
             str.insert(j, QLatin1Char('\n'));
             nCurrentWidth = 0;
@@ -180,17 +220,21 @@ void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fon
             nGuard = 2;
     }
 
-    // Unicode's break opportunities, and before each space or "." as the
-    // classic rule breaks; a break after a space goes before it instead.
+    // Unicode's break opportunities, after each run of spaces and before
+    // each "." as the classic rule breaks. The spaces end their line, where
+    // they draw nothing: at the start of the next one they would move it off
+    // its edge, the left one or, right to left, the right one.
     std::vector<bool> unicode(n + 1, false);
     QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, line);
     for (int p = int(opportunities.toNextBoundary()); p > 0 && p < n;
          p = int(opportunities.toNextBoundary()))
-        unicode[p] = line.at(p - 1) != QLatin1Char(' ');
+        unicode[p] = true;
     std::vector<int> candidates;
     for (int p = nGuard + 1; p < n; ++p) {
-        const bool bClassic = line.at(p) == QLatin1Char(' ') || line.at(p) == QLatin1Char('.');
-        if ((bClassic || unicode[p]) && grapheme[p])
+        const bool bAfterSpaces =
+            line.at(p - 1) == QLatin1Char(' ') && line.at(p) != QLatin1Char(' ');
+        const bool bClassic = bAfterSpaces || line.at(p) == QLatin1Char('.');
+        if ((bClassic || unicode[p]) && line.at(p) != QLatin1Char(' ') && grapheme[p])
             candidates.push_back(p);
     }
 

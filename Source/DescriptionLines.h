@@ -12,8 +12,11 @@
 // Where the classic rule (running sum of character widths, breaks before a
 // space or ".") gives lines that fit as drawn, its result is kept as it is.
 // Otherwise each line is measured as it is drawn, shaped with its font, and
-// broken where Unicode allows a line break as well as before a space or ".";
-// never inside a character, and never between an item's number and its text.
+// broken where Unicode allows a line break as well as after spaces (which end
+// the line, drawing nothing) or before "."; never inside a character, and
+// never between an item's number and its text. The classic result is also
+// set aside where it broke at a space although a script without spaces
+// (Chinese, Japanese, Thai) allowed a later break on that line.
 void breakDescriptionLines(QString &str, const QFont &font, int w);
 
 // The width a line of text needs, as drawn in fontMetrics: its shaped advance

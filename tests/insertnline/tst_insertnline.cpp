@@ -24,6 +24,8 @@ private slots:
     void longTextLinesFit();
     void classicRuleKept_data();
     void classicRuleKept();
+    void wordlessScriptsFillTheirLines_data();
+    void wordlessScriptsFillTheirLines();
 
 private:
     int advance(const QString &text) const;
@@ -113,7 +115,7 @@ void tst_InsertNLine::breaks_data()
     QTest::newRow("word wider than line") << "aaaaaaaa"
                                           << "aaa" << 0 << "aaa\naaa\naa";
     QTest::newRow("long word after a break") << "aa aaaaaaaa"
-                                             << "aa aa" << 0 << "aa\n aaaa\naaaa";
+                                             << "aa aa" << 0 << "aa \naaaa\naaaa";
     QTest::newRow("long word after numbered item") << "x 1.aaaa"
                                                    << "1.aa" << 0 << "x \n\n1.aa\naa";
     QTest::newRow("width 0") << "ab c.d"
@@ -155,7 +157,7 @@ void tst_InsertNLine::shapedBreaks_data()
     // The classic rule counts from the "." and keeps "1.bbbb bb" on one line.
     QTest::newRow("numbered item measured with its number")
         << "aa 1.bbbb bb"
-        << "1.bbbb b" << 0 << "aa \n\n1.bbbb\n bb";
+        << "1.bbbb b" << 0 << "aa \n\n1.bbbb \nbb";
     // Break points that Unicode gives besides the space and ".".
     QTest::newRow("number and space stay with the word") << "a 1. bbbb"
                                                          << "1. bb" << 0 << "a \n\n1. bb\nbb";
@@ -321,6 +323,54 @@ void tst_InsertNLine::classicRuleKept()
         QVERIFY2(drawn(line) <= w,
                  qPrintable(QStringLiteral("the row does not fit as drawn: ") + line));
     QCOMPARE(broken(text, w).split(QLatin1Char('\n')), lines);
+}
+
+void tst_InsertNLine::wordlessScriptsFillTheirLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("w");
+    const QString chinese = QString::fromUtf8(
+        "1. 将家庭视频制作成带有动画菜单和章节的DVD光盘。2. 刻录到光盘，或保存为 ISO "
+        "映像以便稍后刻录，也可以直接上传到视频网站与亲友分享。3. 先预览菜单，然后刻录。");
+    const QString japanese = QString::fromUtf8(
+        "1. ホームビデオをメニュー付きの DVD にします。2. ディスクに書き込むか、ISO "
+        "イメージとして保存して、あとで書き込むこともできます。3. "
+        "メニューを確認してから書き込みます。");
+    for (const int w : {325, 200, 150}) {
+        QTest::addRow("Chinese, %d", w) << chinese << w;
+        QTest::addRow("Japanese, %d", w) << japanese << w;
+    }
+}
+
+// Chinese and Japanese do not separate their words by spaces: a Latin word in
+// them must not end its line early at the space after it. No line but a
+// paragraph's last could have taken what follows it up to the next place
+// where a line may break.
+void tst_InsertNLine::wordlessScriptsFillTheirLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, w);
+
+    const QStringList lines = broken(text, w).split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString next = lines.at(i + 1);
+        if (next.isEmpty() || lines.at(i).isEmpty())
+            continue;
+        QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, next);
+        qsizetype piece = opportunities.toNextBoundary();
+        while (piece > 0 && piece < next.size() &&
+               !(opportunities.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity))
+            piece = opportunities.toNextBoundary();
+        QString longer = lines.at(i) + next.left(piece < 0 ? next.size() : piece);
+        while (longer.endsWith(QLatin1Char(' ')))
+            longer.chop(1);
+        QVERIFY2(drawn(longer) > w,
+                 qPrintable(QStringLiteral("line %1 ends early (%2 of %3 px): %4")
+                                .arg(i + 1)
+                                .arg(drawn(lines.at(i)))
+                                .arg(w)
+                                .arg(lines.at(i))));
+    }
 }
 
 QTEST_MAIN(tst_InsertNLine)

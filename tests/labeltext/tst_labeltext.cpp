@@ -236,6 +236,27 @@ void tst_LabelText::descriptionFitsInItsDirection()
         ++paragraph;
     }
     QCOMPARE(paragraph, directions.size());
+
+    // Every line of a right-to-left paragraph ends at the right edge: a space
+    // where its line broke must not push it off. (A right-to-left mark makes
+    // the line alone take its paragraph's direction and draws nothing.)
+    paragraph = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty()) {
+            ++paragraph;
+            continue;
+        }
+        if (directions.at(paragraph) != QLatin1Char('R'))
+            continue;
+        label->setText(QChar(0x200F) + lines.at(i));
+        const QRect ink = inkIn(shown(label));
+        QVERIFY2(ink.right() >= box.width() - 6,
+                 qPrintable(QStringLiteral("line %1 ends at %2, short of %3: %4")
+                                .arg(i + 1)
+                                .arg(ink.right())
+                                .arg(box.width())
+                                .arg(lines.at(i))));
+    }
 }
 
 void tst_LabelText::titleLinesUpWithDescription_data()
