@@ -140,7 +140,12 @@ void tst_InsertNLine::breaks()
 
     // Where a font draws a text wider than its characters add up to, the
     // classic lines would not fit as drawn: the limit is the larger of the two.
-    const QString result = broken(text, qMax(advance(widthOf), drawn(widthOf)) + extra);
+    // Short of a text, the limit is its characters' advances, as the classic
+    // rule counts them: the lines it then gives are short, and fit as drawn
+    // in any font (Qt 5 draws "abc def" wider than it adds up to).
+    const int w =
+        extra < 0 ? advance(widthOf) + extra : qMax(advance(widthOf), drawn(widthOf)) + extra;
+    const QString result = broken(text, w);
     QCOMPARE(result, expected);
     QVERIFY(onlyLineFeedsInserted(text, result));
 }
