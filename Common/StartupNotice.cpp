@@ -28,6 +28,17 @@ std::string StartupNotice::makeId(const std::string &who, long pid, const std::s
            std::to_string(sequence) + "_TIME" + std::to_string(time);
 }
 
+bool StartupNotice::isUsableId(const std::string &id)
+{
+    if (id.empty() || id.size() > 200)
+        return false;
+    for (const char c : id) {
+        if (c <= ' ' || c > '~' || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 std::uint32_t StartupNotice::timeOf(const std::string &id)
 {
     const std::string::size_type at = id.rfind("_TIME");

@@ -16,6 +16,10 @@ public:
     // action, which window managers use to decide whether to give the focus.
     static std::string makeId(const std::string &who, long pid, const std::string &host,
                               unsigned sequence, std::uint32_t time);
+    // Whether id is one we take over from elsewhere (the environment, another
+    // launcher): printable ASCII without spaces, quotes or backslashes, at
+    // most 200 bytes, as the ids we make are.
+    static bool isUsableId(const std::string &id);
     // The time an id carries after "_TIME"; 0 if none.
     static std::uint32_t timeOf(const std::string &id);
 

@@ -2,6 +2,7 @@
 
 #include "InstanceServer.h"
 #include "MainWindow.h"
+#include "StartupNotice.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -21,7 +22,6 @@ namespace {
 
 // A request is this line, or this, a space and a startup-notification id.
 const QByteArray kRequest = QByteArrayLiteral("SuiteLauncher/1 raise");
-const int kMaxStartupId = 200;
 // Anything longer is not a request.
 const int kMaxRequest = 256;
 
@@ -53,7 +53,7 @@ int localSocket()
 SuiteInstance::SuiteInstance(const QByteArray &suiteDir)
 {
     const QByteArray id = qgetenv("DESKTOP_STARTUP_ID");
-    if (isStartupId(id))
+    if (StartupNotice::isUsableId(id.toStdString()))
         m_startupId = id;
 
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -67,17 +67,6 @@ SuiteInstance::SuiteInstance(const QByteArray &suiteDir)
     sockaddr_un address;
     if (toAddress(path, address))
         m_path = path;
-}
-
-bool SuiteInstance::isStartupId(const QByteArray &id)
-{
-    if (id.isEmpty() || id.size() > kMaxStartupId)
-        return false;
-    for (const char c : id) {
-        if (c < 0x21 || c > 0x7e)
-            return false;
-    }
-    return true;
 }
 
 // Made before the application object, so that a launcher that hands over
@@ -175,7 +164,7 @@ void SuiteInstance::takeRequest(const QByteArray &line, MainWindow *window)
         window->bringForward(QByteArray());
     } else if (line.startsWith(kRequest + ' ')) {
         const QByteArray id = line.mid(kRequest.size() + 1);
-        if (isStartupId(id))
+        if (StartupNotice::isUsableId(id.toStdString()))
             window->bringForward(id);
     }
 }

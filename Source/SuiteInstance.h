@@ -40,7 +40,6 @@ private:
     Attempt tryHandOver() const;
 
     static void takeRequest(const QByteArray &line, MainWindow *window);
-    static bool isStartupId(const QByteArray &id);
 
     QByteArray m_path;
     QByteArray m_startupId;

@@ -95,13 +95,8 @@ void tst_ProductStart::cleanupTestCase()
 // Each test starts with no product running.
 void tst_ProductStart::cleanup()
 {
-    for (const QString &product : {QStringLiteral("Disc Kit"), QStringLiteral("Film Kit")}) {
-        for (qint64 pid : TestProcess::runningFrom(executable(product)))
-            ::kill(pid_t(pid), SIGKILL);
-        QVERIFY(
-            TestWait::until([&] { return TestProcess::runningFrom(executable(product)).isEmpty(); },
-                            LauncherRun::kWaitMs));
-    }
+    for (const QString &product : {QStringLiteral("Disc Kit"), QStringLiteral("Film Kit")})
+        QVERIFY(TestProcess::killAllFrom(executable(product)));
     QVERIFY(m_run->parkPointer());
 }
 
@@ -159,9 +154,7 @@ void tst_ProductStart::clicksStartOneCopy()
     QCOMPARE(TestProcess::runningFrom(executable(product)), QList<qint64>{pid});
 
     // Once it has ended, the next click starts it again.
-    ::kill(pid_t(pid), SIGKILL);
-    QVERIFY(TestWait::until([&] { return TestProcess::runningFrom(executable(product)).isEmpty(); },
-                            LauncherRun::kWaitMs));
+    QVERIFY(TestProcess::killAllFrom(executable(product)));
     qint64 again = 0;
     QVERIFY(startProduct(button, product, &again) != 0);
     QVERIFY(again != pid);
@@ -286,10 +279,8 @@ void tst_ProductStart::pointerBusyUntilWindowShows()
     QVERIFY2(TestWait::until([&] { return watch.cursorImage() == normal; },
                              product ? 8000 : LauncherRun::kWaitMs),
              "the pointer stayed busy");
-    if (product) {
-        for (qint64 pid : TestProcess::runningFrom(held))
-            ::kill(pid_t(pid), SIGKILL);
-    }
+    if (product)
+        QVERIFY(TestProcess::killAllFrom(held));
 }
 
 QTEST_MAIN(tst_ProductStart)

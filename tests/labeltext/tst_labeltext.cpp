@@ -249,11 +249,11 @@ void tst_LabelText::descriptionFitsInItsDirection()
         if (directions.at(paragraph) != QLatin1Char('R'))
             continue;
         label->setText(QChar(0x200F) + lines.at(i));
-        const QRect ink = inkIn(shown(label));
-        QVERIFY2(ink.right() >= box.width() - 6,
+        const QRect lineInk = inkIn(shown(label));
+        QVERIFY2(lineInk.right() >= box.width() - 6,
                  qPrintable(QStringLiteral("line %1 ends at %2, short of %3: %4")
                                 .arg(i + 1)
-                                .arg(ink.right())
+                                .arg(lineInk.right())
                                 .arg(box.width())
                                 .arg(lines.at(i))));
     }

@@ -16,6 +16,8 @@ private slots:
     void newMessageReadsBack();
     void parse_data();
     void parse();
+    void usableId_data();
+    void usableId();
 };
 
 void tst_StartupNotice::idCarriesTime_data()
@@ -100,6 +102,30 @@ void tst_StartupNotice::parse()
         QCOMPARE(QByteArray::fromStdString(parsedType), type);
         QCOMPARE(QByteArray::fromStdString(parsedId), id);
     }
+}
+
+void tst_StartupNotice::usableId_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("ours") << QByteArray("Launcher-42-vm-3_TIME10529116") << true;
+    QTest::newRow("longest") << QByteArray(200, 'x') << true;
+    QTest::newRow("too long") << QByteArray(201, 'x') << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("space") << QByteArray("a b") << false;
+    QTest::newRow("quote") << QByteArray("a\"b") << false;
+    QTest::newRow("backslash") << QByteArray("a\\b") << false;
+    QTest::newRow("line feed") << QByteArray("a\nb") << false;
+    QTest::newRow("not ASCII") << QByteArray("caf\xc3\xa9") << false;
+}
+
+// Ids taken from the environment or another launcher go into messages and
+// environments as they stand.
+void tst_StartupNotice::usableId()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(bool, usable);
+    QCOMPARE(StartupNotice::isUsableId(id.toStdString()), usable);
 }
 
 QTEST_APPLESS_MAIN(tst_StartupNotice)

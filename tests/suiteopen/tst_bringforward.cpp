@@ -81,12 +81,8 @@ void tst_BringForward::cleanupTestCase()
 
 void tst_BringForward::cleanup()
 {
-    for (const QString &bundle : {QStringLiteral("Kit"), QStringLiteral("Cover")}) {
-        for (qint64 pid : TestProcess::runningFrom(program(bundle)))
-            ::kill(pid_t(pid), SIGKILL);
-        QVERIFY(
-            TestWait::until([&] { return TestProcess::runningFrom(program(bundle)).isEmpty(); }));
-    }
+    for (const QString &bundle : {QStringLiteral("Kit"), QStringLiteral("Cover")})
+        QVERIFY(TestProcess::killAllFrom(program(bundle)));
 }
 
 QString tst_BringForward::program(const QString &bundle) const

@@ -1,10 +1,15 @@
 #include "TestProcess.h"
 
+#include "TestWait.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace TestProcess {
 
@@ -35,6 +40,13 @@ QList<qint64> runningFrom(const QString &executable)
             found.append(pid);
     }
     return found;
+}
+
+bool killAllFrom(const QString &executable)
+{
+    for (qint64 pid : runningFrom(executable))
+        ::kill(pid_t(pid), SIGKILL);
+    return TestWait::until([&] { return runningFrom(executable).isEmpty(); });
 }
 
 QByteArray startEnvironment(qint64 pid, const QByteArray &variable)

@@ -16,6 +16,10 @@ bool isRunning(qint64 pid);
 // /proc/PID/exe names.
 QList<qint64> runningFrom(const QString &executable);
 
+// Kills every process running from executable and waits until none is left;
+// whether none is.
+bool killAllFrom(const QString &executable);
+
 // The value of variable in the environment the process started with; null
 // if it had none or it cannot be read.
 QByteArray startEnvironment(qint64 pid, const QByteArray &variable);

@@ -86,6 +86,20 @@ void writeAll(int fd, int value)
     } while (written < 0 && errno == EINTR);
 }
 
+// Reads one int from fd, which is then closed: sizeof(int) when it came
+// whole, 0 at end of file, -1 with errno set on a failed read.
+ssize_t readAndClose(int fd, int &value)
+{
+    ssize_t got;
+    do {
+        got = ::read(fd, &value, sizeof value);
+    } while (got < 0 && errno == EINTR);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return got;
+}
+
 // Starts path in a session of its own; its pid in pid. Returns 0 once it
 // runs, or the errno of the failed start, the child reaped.
 int startChild(const std::string &path, pid_t &pid)
@@ -116,12 +130,8 @@ int startChild(const std::string &path, pid_t &pid)
 
     ::close(fds[1]);
     int childErr = 0;
-    ssize_t got;
-    do {
-        got = ::read(fds[0], &childErr, sizeof childErr);
-    } while (got < 0 && errno == EINTR);
-    int readErr = errno;
-    ::close(fds[0]);
+    const ssize_t got = readAndClose(fds[0], childErr);
+    const int readErr = errno;
 
     if (got == 0)
         return 0;
@@ -167,12 +177,8 @@ int ChildProcess::startWatched(const std::string &path, const std::function<void
     }
     ::close(fds[1]);
     int err = 0;
-    ssize_t got;
-    do {
-        got = ::read(fds[0], &err, sizeof err);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = readAndClose(fds[0], err);
     const int readErr = errno;
-    ::close(fds[0]);
     if (got == static_cast<ssize_t>(sizeof err))
         return err;
     // The helper ended without a word: it is ours to reap.

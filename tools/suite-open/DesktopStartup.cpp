@@ -18,20 +18,6 @@ const char kIdVariable[] = "DESKTOP_STARTUP_ID";
 const std::chrono::seconds kMostStartup(20);
 const int kPollMs = 100;
 
-// Only an id we could have made ourselves is taken over: it goes into
-// messages and environments.
-bool isUsableId(const char *id)
-{
-    if (!id || !*id)
-        return false;
-    std::size_t length = 0;
-    for (const char *c = id; *c; ++c, ++length) {
-        if (*c <= ' ' || *c > '~' || *c == '"' || *c == '\\' || length > 200)
-            return false;
-    }
-    return true;
-}
-
 bool hasDisplay()
 {
     const char *display = std::getenv("DISPLAY");
@@ -45,7 +31,8 @@ std::string DesktopStartup::id()
     if (!hasDisplay())
         return std::string();
     const char *given = std::getenv(kIdVariable);
-    if (isUsableId(given))
+    // It goes into messages and environments: only an id like ours is taken.
+    if (given && StartupNotice::isUsableId(given))
         return given;
     X11Desktop desktop;
     if (!desktop.isConnected())
