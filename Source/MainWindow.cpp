@@ -367,14 +367,14 @@ void MainWindow::initializeInfo()
 
     SetButtonImages(m_szAppPath, pbtnHome, L"/images/homepage.png", L"/images/homepage_down.png",
                     L"/images/homepage_on.png", L"", true, false);
-    pbtnHome->setText(QStringLiteral("Homepage"));
+    pbtnHome->setText(tr("Homepage"));
     pbtnHome->setTextAlignment(Qt::AlignLeft);
     pbtnHome->setTextOffset(40, 14);
     pbtnHome->setAccessibleDescription(opensInBrowser(m_strHomePage));
 
     SetButtonImages(m_szAppPath, pbtnOrder, L"/images/purchase.png", L"/images/purchase_down.png",
                     L"/images/purchase_on.png", L"", true, false);
-    pbtnOrder->setText(QStringLiteral("Purchase"));
+    pbtnOrder->setText(tr("Purchase"));
     pbtnOrder->setTextAlignment(Qt::AlignLeft);
     pbtnOrder->setTextOffset(43, 14);
     pbtnOrder->setAccessibleDescription(opensInBrowser(m_strOrderPage));
