@@ -13,6 +13,15 @@ class SuiteLayout
 {
 public:
     static constexpr const char *kConfigFile = "ProductConfig.xml";
+    // Beside it, the same keys in one language: ProductConfig.<tag>.xml, the
+    // tag as Qt names languages ("de", "pt_BR", "zh_TW", "sr_Latn").
+    static constexpr const char *kConfigPrefix = "ProductConfig.";
+    static constexpr const char *kConfigSuffix = ".xml";
+    // The launcher's own texts in one language, replacing its built-in
+    // translation: translations/launcher_<tag>.qm.
+    static constexpr const char *kTranslationFolder = "translations";
+    static constexpr const char *kTranslationPrefix = "launcher_";
+    static constexpr const char *kTranslationSuffix = ".qm";
 
     // The keys, in the order in which the launcher first reads each.
     enum class Key

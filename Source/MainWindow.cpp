@@ -6,6 +6,8 @@
 #include "LaunchFeedback.h"
 #include "Log.h"
 #include "Opener.h"
+#include "SuiteConfig.h"
+#include "SuiteLanguage.h"
 
 #ifdef LAUNCHER_X11_DESKTOP
 #include "StartupNotice.h"
@@ -63,7 +65,8 @@ QString opensInBrowser(const QString &address)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent, const QStringList &languages)
+    : QMainWindow(parent), m_languages(languages)
 {
     m_szAppPath[0] = 0;
     GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
@@ -327,7 +330,6 @@ void MainWindow::OnOrderPage()
 
 void MainWindow::initializeInfo()
 {
-    wchar_t szAppPathTemp[strconv::kBufferSize] = {0};
     wchar_t szTempBuffer[strconv::kBufferSize] = {0};
     wchar_t szwAID[20] = {0};
     wchar_t szAppInfo[strconv::kBufferSize] = {0};
@@ -335,30 +337,40 @@ void MainWindow::initializeInfo()
     using strconv::kBufferSize;
     using strconv::toQString;
 
-    copyWide(szAppPathTemp, kBufferSize, m_szAppPath);
-    strconv::appendWide(szAppPathTemp, kBufferSize, L"/ProductConfig.xml");
-    void *configure = ConfigFileInit(szAppPathTemp);
+    SuiteConfig configure(m_szAppPath, m_languages);
+    m_language = configure.language();
+    // The window's own texts speak the configuration's language, so that the
+    // two never mix where the suite has the user's; else the user's own.
+    m_textLanguage.clear();
+    if (!m_languages.isEmpty()) {
+        char szFolder[kBufferSize] = {0};
+        strconv::wideToUtf8(m_szAppPath, szFolder, sizeof szFolder);
+        m_textLanguage =
+            m_translator.install(QByteArray(szFolder),
+                                 SuiteLanguage::candidates(
+                                     m_language.isEmpty() ? m_languages : QStringList{m_language}));
+    }
 
-    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"HomePage"));
+    copyWide(szTempBuffer, kBufferSize, configure.value(L"HomePage"));
     m_strHomePage = toQString(szTempBuffer);
 
-    copyWide(szwAID, sizeof szwAID / sizeof szwAID[0], ConfigGetStrPtr(configure, L"AID"));
+    copyWide(szwAID, sizeof szwAID / sizeof szwAID[0], configure.value(L"AID"));
     if (szwAID[0] != 0) {
-        copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"RegnowURL"));
+        copyWide(szTempBuffer, kBufferSize, configure.value(L"RegnowURL"));
         m_strOrderPage = toQString(szTempBuffer);
         m_strOrderPage.replace(QStringLiteral("%s"), toQString(szwAID), Qt::CaseSensitive);
     } else {
-        copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"Order"));
+        copyWide(szTempBuffer, kBufferSize, configure.value(L"Order"));
         m_strOrderPage = toQString(szTempBuffer);
     }
 
-    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"DVDName"));
+    copyWide(szTempBuffer, kBufferSize, configure.value(L"DVDName"));
     m_strDVDProductName = toQString(szTempBuffer);
-    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"VideoName"));
+    copyWide(szTempBuffer, kBufferSize, configure.value(L"VideoName"));
     m_strVideoProductName = toQString(szTempBuffer);
-    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"ProductName"));
+    copyWide(szTempBuffer, kBufferSize, configure.value(L"ProductName"));
     m_strSuiteProductName = toQString(szTempBuffer);
-    copyWide(szTempBuffer, kBufferSize, ConfigGetStrPtr(configure, L"copyRight"));
+    copyWide(szTempBuffer, kBufferSize, configure.value(L"copyRight"));
     m_strCopyright = toQString(szTempBuffer);
 
     label_productName->setText(m_strSuiteProductName);
@@ -385,13 +397,11 @@ void MainWindow::initializeInfo()
     m_pVideoHandle = initializeProduct(configure, pbtnVideo, L"/images/button_dis.png",
                                        L"VideoName", L"VideoFeatureName", L"VideoDescription");
 
-    copyWide(szAppInfo, kBufferSize, ConfigGetStrPtr(configure, L"Title"));
+    copyWide(szAppInfo, kBufferSize, configure.value(L"Title"));
     setWindowTitle(toQString(szAppInfo));
-
-    ConfigFileDestroy(configure);
 }
 
-stateHandle *MainWindow::initializeProduct(void *configure, QImageButton *pButton,
+stateHandle *MainWindow::initializeProduct(SuiteConfig &configure, QImageButton *pButton,
                                            const wchar_t *pDisableFile, const wchar_t *pNameKey,
                                            const wchar_t *pFeatureKey,
                                            const wchar_t *pDescriptionKey)
@@ -405,9 +415,9 @@ stateHandle *MainWindow::initializeProduct(void *configure, QImageButton *pButto
     SetButtonImages(m_szAppPath, pButton, L"/images/button.png", L"/images/button_down.png",
                     L"/images/button_on.png", pDisableFile, true, false);
     stateHandle *pHandle = new stateHandle;
-    copyWide(szName, sizeof szName / sizeof szName[0], ConfigGetStrPtr(configure, pNameKey));
-    copyWide(szFutureName, strconv::kBufferSize, ConfigGetStrPtr(configure, pFeatureKey));
-    copyWide(szInfo, strconv::kBufferSize, ConfigGetStrPtr(configure, pDescriptionKey));
+    copyWide(szName, sizeof szName / sizeof szName[0], configure.value(pNameKey));
+    copyWide(szFutureName, strconv::kBufferSize, configure.value(pFeatureKey));
+    copyWide(szInfo, strconv::kBufferSize, configure.value(pDescriptionKey));
     const QString strDescription = toQString(szInfo);
     QString strInfo = strDescription;
     insertNLine(strInfo, label_des->font(), label_des->width());

@@ -2,6 +2,7 @@
 #define LAUNCHER_MAINWINDOW_H
 
 #include "ImageFile.h"
+#include "LauncherTranslator.h"
 #include "strconv.h"
 #include "ui_MainWindow.h"
 
@@ -11,11 +12,13 @@
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class LabelTextKeeper;
 class LaunchFeedback;
+class SuiteConfig;
 
 // The launcher's only window: background and icon painted from disk, the
 // product information from ProductConfig.xml, and four buttons that open the
@@ -27,7 +30,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow
     Q_OBJECT
 
 public:
-    MainWindow(QWidget *parent);
+    // languages: the user's languages, best first, as QLocale::uiLanguages()
+    // gives them; the suite's texts and the window's own follow the best one
+    // the suite or the launcher has. None: ProductConfig.xml, texts as written.
+    MainWindow(QWidget *parent, const QStringList &languages = QStringList());
     ~MainWindow() override;
 
     // What each button hands the opener when clicked: the two web addresses
@@ -49,6 +55,11 @@ public:
     // contents' left edge; none for a label that draws its text as any label.
     std::optional<int> rightToLeftEdge(const QLabel *label) const;
 
+    // The tag of the configuration's language; empty for ProductConfig.xml.
+    const QString &language() const { return m_language; }
+    // The tag of the translation of the window's own texts; empty for none.
+    const QString &textLanguage() const { return m_textLanguage; }
+
     // Draws the Video product's texts ahead, as its hover will show them.
     void drawTextsAhead();
 
@@ -67,7 +78,7 @@ private:
     void initializeInfo();
     // A product button: its pictures, its caption, and a hover handler with
     // the product's feature title and description; the button owns the handler.
-    stateHandle *initializeProduct(void *configure, QImageButton *pButton,
+    stateHandle *initializeProduct(SuiteConfig &configure, QImageButton *pButton,
                                    const wchar_t *pDisableFile, const wchar_t *pNameKey,
                                    const wchar_t *pFeatureKey, const wchar_t *pDescriptionKey);
     void insertNLine(QString &str, QFont font, int w);
@@ -83,6 +94,10 @@ private:
     QByteArray bundlePath(const QString &strProductName) const;
 
     wchar_t m_szAppPath[strconv::kBufferSize];
+    QStringList m_languages;
+    QString m_language;
+    QString m_textLanguage;
+    LauncherTranslator m_translator;
     QString m_strHomePage;
     QString m_strOrderPage;
     QString m_strDVDProductName;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 
 #include <string>
 #include <sys/stat.h>
@@ -52,7 +53,7 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
 #endif
     QApplication a(argc, argv);
     QApplication::setStyle(new LauncherStyle);
-    MainWindow *mainwindow = new MainWindow(nullptr);
+    MainWindow *mainwindow = new MainWindow(nullptr, QLocale::system().uiLanguages());
     mainwindow->show();
     // A few system calls, before the first frame is painted.
     if (!instance.listen(mainwindow)) {

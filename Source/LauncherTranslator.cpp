@@ -1,0 +1,78 @@
+#include "LauncherTranslator.h"
+
+#include "RegularFile.h"
+#include "SuiteLanguage.h"
+#include "SuiteLayout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// A translation of a few texts is a few kilobytes.
+const std::size_t kMaxTranslationSize = 1024 * 1024;
+
+const QString kBuiltInFolder = QStringLiteral(":/translations");
+
+} // namespace
+
+LauncherTranslator::~LauncherTranslator()
+{
+    remove();
+}
+
+void LauncherTranslator::remove()
+{
+    if (m_bInstalled)
+        QCoreApplication::removeTranslator(&m_translator);
+    m_bInstalled = false;
+}
+
+QString LauncherTranslator::builtInFile(const QString &tag)
+{
+    return kBuiltInFolder + QLatin1Char('/') + QLatin1String(SuiteLayout::kTranslationPrefix) +
+           tag + QLatin1String(SuiteLayout::kTranslationSuffix);
+}
+
+QStringList LauncherTranslator::builtInLanguages()
+{
+    QStringList tags;
+    const QString prefix = QLatin1String(SuiteLayout::kTranslationPrefix);
+    const QString suffix = QLatin1String(SuiteLayout::kTranslationSuffix);
+    for (const QString &name : QDir(kBuiltInFolder).entryList(QDir::Files, QDir::Name)) {
+        if (name.startsWith(prefix) && name.endsWith(suffix))
+            tags.append(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    }
+    return tags;
+}
+
+bool LauncherTranslator::load(const QByteArray &path, QTranslator &translator, QByteArray &data)
+{
+    if (RegularFile::read(path.constData(), kMaxTranslationSize, data) != RegularFile::Status::Read)
+        return false;
+    return translator.load(reinterpret_cast<const uchar *>(data.constData()), int(data.size()));
+}
+
+QString LauncherTranslator::install(const QByteArray &folder, const QStringList &tags)
+{
+    remove();
+    if (tags.isEmpty())
+        return QString();
+    const QStringList vendor = SuiteLanguage::translationLanguages(folder);
+    for (const QString &tag : tags) {
+        bool loaded =
+            vendor.contains(tag) &&
+            load(folder + '/' + SuiteLanguage::translationFile(tag), m_translator, m_data);
+        if (!loaded) {
+            m_data.clear();
+            const QString file = builtInFile(tag);
+            loaded = QFile::exists(file) && m_translator.load(file);
+        }
+        if (loaded) {
+            m_bInstalled = QCoreApplication::installTranslator(&m_translator);
+            return tag;
+        }
+    }
+    return QString();
+}

@@ -1,0 +1,38 @@
+#ifndef SUITECONFIG_H
+#define SUITECONFIG_H
+
+#include <QString>
+#include <QStringList>
+
+#include <wchar.h>
+
+// The suite's configuration as the window reads it, through the Log library:
+// ProductConfig.<tag>.xml for the user's best-matching language the folder
+// holds, and ProductConfig.xml for every key that file leaves empty, so that
+// a vendor translates the texts and leaves the addresses alone. A language
+// file that gives no value at all (unreadable, malformed) counts as absent.
+class SuiteConfig
+{
+public:
+    // pAppPath: the suite folder. uiLanguages: the user's languages, best
+    // first; none reads ProductConfig.xml alone.
+    SuiteConfig(const wchar_t *pAppPath, const QStringList &uiLanguages);
+    ~SuiteConfig();
+    SuiteConfig(const SuiteConfig &) = delete;
+    SuiteConfig &operator=(const SuiteConfig &) = delete;
+
+    // The chosen language's tag; empty when ProductConfig.xml alone is read.
+    const QString &language() const { return m_language; }
+
+    // The key's value, never null; valid until the next call.
+    const wchar_t *value(const wchar_t *pKey);
+
+private:
+    static bool givesAnyValue(void *pConfig);
+
+    void *m_pLanguage = nullptr;
+    void *m_pDefault = nullptr;
+    QString m_language;
+};
+
+#endif // SUITECONFIG_H
