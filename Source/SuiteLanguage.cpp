@@ -90,15 +90,17 @@ QStringList SuiteLanguage::candidates(const QStringList &uiLanguages)
             continue;
         QStringList parts = tag.split(QLatin1Char('_'));
         const QString alone = parts.first();
-        for (; parts.size() > 1; parts.removeLast())
-            append(tags, parts.join(QLatin1Char('_')));
-        // Qt names files by language and territory ("zh_TW" for
-        // "zh-Hant-TW"); that name is taken only where it means the same
-        // script, so that "sr-Latn-RS" never reads the Cyrillic "sr_RS".
-        const QLocale locale(language);
-        if (locale.language() != QLocale::C && locale.name().startsWith(alone) &&
-            QLocale(locale.name()).script() == locale.script())
-            append(tags, locale.name());
+        if (parts.size() > 1) {
+            for (; parts.size() > 1; parts.removeLast())
+                append(tags, parts.join(QLatin1Char('_')));
+            // Qt names files by language and territory ("zh_TW" for
+            // "zh-Hant-TW"); that name is taken only where it means the same
+            // script, so that "sr-Latn-RS" never reads the Cyrillic "sr_RS".
+            const QLocale locale(language);
+            if (locale.name().startsWith(alone + QLatin1Char('_')) &&
+                QLocale(locale.name()).script() == locale.script())
+                append(tags, locale.name());
+        }
         append(tags, alone);
     }
     return tags;

@@ -38,6 +38,9 @@ QProcessEnvironment LauncherRun::environment(const QString &bin) const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), m_display);
+    // The launcher speaks the user's language: every run starts from the
+    // same one, whatever the machine's, unless the test sets another.
+    setLocale(&env, QStringLiteral("C.UTF-8"));
     if (!bin.isEmpty())
         env.insert(QStringLiteral("PATH"),
                    bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));

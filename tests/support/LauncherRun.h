@@ -33,8 +33,8 @@ public:
     LauncherRun(const LauncherRun &) = delete;
     LauncherRun &operator=(const LauncherRun &) = delete;
 
-    // The test's own environment with DISPLAY and the X11 platform, and bin
-    // first on the search path when given.
+    // The test's own environment with DISPLAY, the X11 platform and the
+    // locale C.UTF-8, and bin first on the search path when given.
     QProcessEnvironment environment(const QString &bin = QString()) const;
     // Replaces the locale variables with LANG=lang; none at all for a null lang.
     static void setLocale(QProcessEnvironment *env, const QString &lang);
