@@ -345,10 +345,8 @@ void MainWindow::initializeInfo()
     if (!m_languages.isEmpty()) {
         char szFolder[kBufferSize] = {0};
         strconv::wideToUtf8(m_szAppPath, szFolder, sizeof szFolder);
-        m_textLanguage =
-            m_translator.install(QByteArray(szFolder),
-                                 SuiteLanguage::candidates(
-                                     m_language.isEmpty() ? m_languages : QStringList{m_language}));
+        m_textLanguage = m_translator.install(QByteArray(szFolder),
+                                              SuiteLanguage::candidatesIn(m_languages, m_language));
     }
 
     copyWide(szTempBuffer, kBufferSize, configure.value(L"HomePage"));

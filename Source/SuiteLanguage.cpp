@@ -106,6 +106,22 @@ QStringList SuiteLanguage::candidates(const QStringList &uiLanguages)
     return tags;
 }
 
+QStringList SuiteLanguage::candidatesIn(const QStringList &uiLanguages, const QString &language)
+{
+    const QStringList all = candidates(uiLanguages);
+    if (language.isEmpty())
+        return all;
+    const QString alone = language.section(QLatin1Char('_'), 0, 0);
+    QStringList tags;
+    for (const QString &tag : all) {
+        if (tag.section(QLatin1Char('_'), 0, 0) == alone)
+            tags.append(tag);
+    }
+    for (const QString &tag : candidates({language}))
+        append(tags, tag);
+    return tags;
+}
+
 QStringList SuiteLanguage::tagsOf(const QByteArray &folder, const QByteArray &subfolder,
                                   const QByteArray &prefix, const QByteArray &suffix)
 {

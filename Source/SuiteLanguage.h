@@ -18,6 +18,12 @@ public:
     // Entries that are no language tags ("C") are passed over.
     static QStringList candidates(const QStringList &uiLanguages);
 
+    // The tags to try for the window's own texts where the configuration is
+    // in language (none: ProductConfig.xml): those of candidates(uiLanguages)
+    // of the same language ("pt_BR" for a user of Brazil reading "pt"), then
+    // language's own; all of them for none.
+    static QStringList candidatesIn(const QStringList &uiLanguages, const QString &language);
+
     // Whether tag is a language tag as Qt names files: "de", "pt_BR", "sr_Latn".
     static bool isTag(const QString &tag);
 

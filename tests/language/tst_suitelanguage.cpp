@@ -15,6 +15,8 @@ class tst_SuiteLanguage : public QObject
 private slots:
     void candidates_data();
     void candidates();
+    void candidatesIn_data();
+    void candidatesIn();
     void filesCountByExactNameInsideTheFolder();
     void translationsFolderLinkedOutsideCountsNothing();
     void choose_data();
@@ -56,6 +58,31 @@ void tst_SuiteLanguage::candidates()
     QFETCH(QStringList, uiLanguages);
     QFETCH(QStringList, tags);
     QCOMPARE(SuiteLanguage::candidates(uiLanguages), tags);
+}
+
+void tst_SuiteLanguage::candidatesIn_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("tags");
+
+    const QStringList deJa{"de", "de-DE", "ja", "ja-JP"};
+    QTest::newRow("default file: the user's own")
+        << deJa << QString() << QStringList{"de", "de_DE", "ja", "ja_JP"};
+    QTest::newRow("second language's file: that language only")
+        << deJa << "ja" << QStringList{"ja", "ja_JP"};
+    QTest::newRow("Portuguese file for a user of Brazil")
+        << QStringList{"pt-BR", "pt"} << "pt" << QStringList{"pt_BR", "pt"};
+    QTest::newRow("file in a language the user did not ask for")
+        << deJa << "zh_TW" << QStringList{"zh_TW", "zh"};
+}
+
+void tst_SuiteLanguage::candidatesIn()
+{
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QString, language);
+    QFETCH(QStringList, tags);
+    QCOMPARE(SuiteLanguage::candidatesIn(uiLanguages, language), tags);
 }
 
 void tst_SuiteLanguage::filesCountByExactNameInsideTheFolder()
