@@ -30,12 +30,14 @@ private slots:
     void breaksAtDescriptionLabelWidth();
     void withoutConfiguration_data();
     void withoutConfiguration();
+    void languageFileLeavesKeysToDefault_data();
+    void languageFileLeavesKeysToDefault();
 
 private:
     QString suite() const { return m_dir->path() + QStringLiteral("/Suite \u03a9\u00e9"); }
     void writeConfig(const QStringList &keysAndValues);
     void writeRaw(const QByteArray &bytes);
-    std::unique_ptr<MainWindow> start();
+    std::unique_ptr<MainWindow> start(const QStringList &languages = QStringList());
     QString bundleName(const QByteArray &target) const;
     QString shownAt(MainWindow &window, const QString &place) const;
 
@@ -66,10 +68,10 @@ void tst_InitializeInfo::writeRaw(const QByteArray &bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
-std::unique_ptr<MainWindow> tst_InitializeInfo::start()
+std::unique_ptr<MainWindow> tst_InitializeInfo::start(const QStringList &languages)
 {
     SetAppPath(suite().toStdWString().c_str());
-    return std::unique_ptr<MainWindow>(new MainWindow(nullptr));
+    return std::unique_ptr<MainWindow>(new MainWindow(nullptr, languages));
 }
 
 // The product name in a bundle path of the suite that a button hands the opener.
@@ -229,6 +231,59 @@ void tst_InitializeInfo::valueReachesItsPlace()
 
     writeConfig(config);
     const auto window = start();
+    QCOMPARE(shownAt(*window, place), expected);
+}
+
+void tst_InitializeInfo::languageFileLeavesKeysToDefault_data()
+{
+    QTest::addColumn<QByteArray>("german"); // ProductConfig.de.xml
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray texts = "<ProductConfig><Title>Deutsch</Title>"
+                             "<DVDFeatureName>DVDs in Minuten</DVDFeatureName></ProductConfig>";
+    QTest::newRow("translated title") << texts << "windowTitle"
+                                      << "Deutsch";
+    QTest::newRow("translated feature") << texts << "title"
+                                        << "DVDs in Minuten";
+    QTest::newRow("missing home page") << texts << "home"
+                                       << "https://example.com/en";
+    QTest::newRow("missing order template and AID") << texts << "order"
+                                                    << "https://shop/buy?aid=A7";
+    QTest::newRow("missing product name, bundle and caption") << texts << "dvdName"
+                                                              << "Disc";
+    QTest::newRow("missing copyright") << texts << "copyright"
+                                       << "(c) English";
+    // The configuration library reads an empty element as a missing one.
+    QTest::newRow("empty home page")
+        << QByteArray("<ProductConfig><Title>Deutsch</Title><HomePage></HomePage>"
+                      "</ProductConfig>")
+        << "home"
+        << "https://example.com/en";
+    QTest::newRow("own home page, default order")
+        << QByteArray("<ProductConfig><HomePage>https://example.com/de</HomePage>"
+                      "</ProductConfig>")
+        << "home"
+        << "https://example.com/de";
+    QTest::newRow("own AID in the default template")
+        << QByteArray("<ProductConfig><AID>DE1</AID></ProductConfig>") << "order"
+        << "https://shop/buy?aid=DE1";
+    // A file that gives nothing is no German at all: the default's title.
+    QTest::newRow("malformed") << QByteArray("<ProductConfig><Title>Deutsch</Titl") << "windowTitle"
+                               << "English";
+}
+
+void tst_InitializeInfo::languageFileLeavesKeysToDefault()
+{
+    QFETCH(QByteArray, german);
+    QFETCH(QString, place);
+    QFETCH(QString, expected);
+
+    writeConfig({"Title", "English", "HomePage", "https://example.com/en", "AID", "A7", "RegnowURL",
+                 "https://shop/buy?aid=%s", "DVDName", "Disc", "DVDFeatureName", "Discs",
+                 "copyRight", "(c) English"});
+    QVERIFY(TestFiles::writeFiles(suite(), {{"ProductConfig.de.xml", german}}));
+    auto window = start({"de-DE", "de"});
     QCOMPARE(shownAt(*window, place), expected);
 }
 
