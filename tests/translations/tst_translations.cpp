@@ -10,9 +10,9 @@
 #include "TextFitCheck.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTranslator>
 
 #include <QtTest>
@@ -97,7 +97,6 @@ class tst_Translations : public QObject
 private slots:
     void initTestCase();
     void shipsEachLanguage();
-    void englishStaysSource();
     void captions_data();
     void captions();
 };
@@ -105,6 +104,11 @@ private slots:
 void tst_Translations::initTestCase()
 {
     Q_INIT_RESOURCE(launcher_translations);
+    // The small buttons take the application's font. On a Linux desktop that
+    // sets none it is the generic theme's 9-point Sans Serif, which Qt 6 gives
+    // here as well; Qt 5's offscreen platform has no theme and gives 12 points,
+    // in which not even the English captions fit.
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     QVERIFY(QFileInfo(QStringLiteral(DEMO_SUITE_DIR) + "/ProductConfig.xml").isFile());
 }
 
@@ -121,29 +125,22 @@ void tst_Translations::shipsEachLanguage()
     QCOMPARE(got, want);
 }
 
-// Without a translator the window speaks English, as before.
-void tst_Translations::englishStaysSource()
-{
-    LauncherView view(DEMO_SUITE_DIR);
-    MainWindow &w = view.window();
-    QCOMPARE(w.pbtnHome->text(), QStringLiteral("Homepage"));
-    QCOMPARE(w.pbtnOrder->text(), QStringLiteral("Purchase"));
-    QCOMPARE(w.actionAbout->text(), QStringLiteral("About"));
-}
-
 void tst_Translations::captions_data()
 {
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("homePage");
     QTest::addColumn<QString>("purchase");
     QTest::addColumn<QString>("about");
+    // English, the source, has no translator: the measure of the rest.
+    QTest::newRow("en") << QString() << QStringLiteral("Homepage") << QStringLiteral("Purchase")
+                        << QStringLiteral("About");
     for (const Language &l : kLanguages)
         QTest::newRow(l.tag) << QString::fromLatin1(l.tag) << QString::fromUtf8(l.homePage)
                              << QString::fromUtf8(l.purchase) << QString::fromUtf8(l.about);
 }
 
-// The translated captions, drawn in fonts that have their glyphs, inside the
-// buttons' pictures and not cut at any side.
+// The captions in each language, drawn in fonts that have their glyphs,
+// inside the buttons' pictures and not cut at any side.
 void tst_Translations::captions()
 {
     QFETCH(QString, tag);
@@ -152,8 +149,10 @@ void tst_Translations::captions()
     QFETCH(QString, about);
 
     QTranslator translator;
-    QVERIFY2(translator.load(resourcePath(tag)), qPrintable(resourcePath(tag)));
-    QVERIFY(QCoreApplication::installTranslator(&translator));
+    if (!tag.isEmpty()) {
+        QVERIFY2(translator.load(resourcePath(tag)), qPrintable(resourcePath(tag)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
     const auto removeTranslator =
         qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
