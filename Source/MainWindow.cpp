@@ -377,6 +377,8 @@ void MainWindow::initializeInfo()
 
     SetButtonImages(m_szAppPath, pbtnHome, L"/images/homepage.png", L"/images/homepage_down.png",
                     L"/images/homepage_on.png", L"", true, false);
+    //: Caption on the small home page button's picture, which leaves it about
+    //: 75 pixels: keep it short
     pbtnHome->setText(tr("Homepage"));
     pbtnHome->setTextAlignment(Qt::AlignLeft);
     pbtnHome->setTextOffset(40, 14);
@@ -384,6 +386,8 @@ void MainWindow::initializeInfo()
 
     SetButtonImages(m_szAppPath, pbtnOrder, L"/images/purchase.png", L"/images/purchase_down.png",
                     L"/images/purchase_on.png", L"", true, false);
+    //: Caption on the small purchase button's picture, which leaves it about
+    //: 75 pixels: keep it short
     pbtnOrder->setText(tr("Purchase"));
     pbtnOrder->setTextAlignment(Qt::AlignLeft);
     pbtnOrder->setTextOffset(43, 14);

@@ -94,38 +94,10 @@ QRect labelInk(const QLabel *label, std::optional<int> rightToLeftEdge)
     return inkIn(canvas).translated(-at);
 }
 
-// The characters of text that no installed font draws: Qt falls back through
-// every font that covers a script, so a character still drawn with the
-// missing glyph has none.
-QList<uint> undrawable(const QString &text, const QFont &font)
-{
-    QList<uint> missing;
-    const auto codes = text.toUcs4();
-    for (const uint code : codes) {
-        const QChar::Category category = QChar::category(code);
-        if (missing.contains(code) || category == QChar::Other_Control ||
-            category == QChar::Other_Format || QChar::isSpace(code))
-            continue;
-        QString one;
-        if (QChar::requiresSurrogates(code))
-            one = QString(QChar(QChar::highSurrogate(code))) + QChar(QChar::lowSurrogate(code));
-        else
-            one = QChar(static_cast<ushort>(code));
-        QTextLayout layout(one, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        for (const QGlyphRun &run : layout.glyphRuns())
-            if (run.glyphIndexes().contains(0))
-                missing.append(code);
-    }
-    return missing;
-}
-
 void checkGlyphs(const QString &text, const QFont &font, Key key, const char *what,
                  const ConfigCheck::Places &places, Findings &findings)
 {
-    const QList<uint> missing = undrawable(text, font);
+    const QList<uint> missing = TextFitCheck::undrawable(text, font);
     if (missing.isEmpty())
         return;
     const ConfigCheck::Position at = places.value(name(key));
@@ -292,8 +264,8 @@ void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &plac
         return;
     checkGlyphs(text, button->font(), key, "the button's caption", places, findings);
     const QPoint offset = button->textOffset();
-    const QSize box = button->size() - QSize(offset.x(), offset.y());
-    const QRect inked = ink(button->font(), Qt::AlignLeft, text, box);
+    const QSize box = TextFitCheck::captionRoom(button).size();
+    const QRect inked = TextFitCheck::captionInk(button);
     if (fits(inked, box))
         return;
     if (offset.y() + inked.top() < 0)
@@ -347,4 +319,42 @@ void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Fi
     checkLabelOf(w.label_title, Key::VideoFeatureName, "the feature title's label");
     checkDescriptionOf(Key::VideoDescription);
     LauncherView::leave(w.pbtnVideo);
+}
+
+QRect TextFitCheck::captionInk(const QImageButton *button)
+{
+    return ink(button->font(), Qt::AlignLeft, button->text(), captionRoom(button).size());
+}
+
+QRect TextFitCheck::captionRoom(const QImageButton *button)
+{
+    const QPoint offset = button->textOffset();
+    return QRect(QPoint(0, 0), button->size() - QSize(offset.x(), offset.y()));
+}
+
+// Qt falls back through every font that covers a script, so a character
+// still drawn with the missing glyph has none.
+QList<uint> TextFitCheck::undrawable(const QString &text, const QFont &font)
+{
+    QList<uint> missing;
+    const auto codes = text.toUcs4();
+    for (const uint code : codes) {
+        const QChar::Category category = QChar::category(code);
+        if (missing.contains(code) || category == QChar::Other_Control ||
+            category == QChar::Other_Format || QChar::isSpace(code))
+            continue;
+        QString one;
+        if (QChar::requiresSurrogates(code))
+            one = QString(QChar(QChar::highSurrogate(code))) + QChar(QChar::lowSurrogate(code));
+        else
+            one = QChar(static_cast<ushort>(code));
+        QTextLayout layout(one, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            if (run.glyphIndexes().contains(0))
+                missing.append(code);
+    }
+    return missing;
 }
