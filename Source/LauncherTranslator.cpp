@@ -17,6 +17,16 @@ const QString kBuiltInFolder = QStringLiteral(":/translations");
 
 } // namespace
 
+// The translations are a resource of a static library: registered on first use.
+static void registerBuiltIns()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(launcher_translations);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 LauncherTranslator::~LauncherTranslator()
 {
     remove();
@@ -31,12 +41,14 @@ void LauncherTranslator::remove()
 
 QString LauncherTranslator::builtInFile(const QString &tag)
 {
+    registerBuiltIns();
     return kBuiltInFolder + QLatin1Char('/') + QLatin1String(SuiteLayout::kTranslationPrefix) +
            tag + QLatin1String(SuiteLayout::kTranslationSuffix);
 }
 
 QStringList LauncherTranslator::builtInLanguages()
 {
+    registerBuiltIns();
     QStringList tags;
     const QString prefix = QLatin1String(SuiteLayout::kTranslationPrefix);
     const QString suffix = QLatin1String(SuiteLayout::kTranslationSuffix);
