@@ -36,13 +36,6 @@ QByteArray canonical(const QByteArray &path)
     return resolved ? QByteArray(resolved.get()) : QByteArray();
 }
 
-bool isInside(const QByteArray &folder, const QByteArray &path)
-{
-    const QByteArray inside = canonical(folder.isEmpty() ? QByteArray("/") : folder);
-    const QByteArray target = canonical(path);
-    return !inside.isEmpty() && target.startsWith(inside.endsWith('/') ? inside : inside + '/');
-}
-
 // A regular file, or a link that ends at one inside the folder: a vendor's
 // folder may link one language's file to another's, but never reach out.
 bool isUsable(const QByteArray &folder, const QByteArray &path)
@@ -54,10 +47,17 @@ bool isUsable(const QByteArray &folder, const QByteArray &path)
         return true;
     if (!S_ISLNK(st.st_mode) || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return isInside(folder, path);
+    return SuiteLanguage::isInside(folder, path);
 }
 
 } // namespace
+
+bool SuiteLanguage::isInside(const QByteArray &folder, const QByteArray &path)
+{
+    const QByteArray inside = canonical(folder.isEmpty() ? QByteArray("/") : folder);
+    const QByteArray target = canonical(path);
+    return !inside.isEmpty() && target.startsWith(inside.endsWith('/') ? inside : inside + '/');
+}
 
 bool SuiteLanguage::isTag(const QString &tag)
 {
@@ -129,8 +129,8 @@ QStringList SuiteLanguage::tagsOf(const QByteArray &folder, const QByteArray &su
     const QByteArray where = subfolder.isEmpty() ? folder : folder + '/' + subfolder;
     // A subfolder that is a link must lead to a folder inside the suite's too.
     struct stat st;
-    if (!subfolder.isEmpty() &&
-        (::lstat(where.constData(), &st) != 0 || (S_ISLNK(st.st_mode) && !isInside(folder, where))))
+    if (!subfolder.isEmpty() && (::lstat(where.constData(), &st) != 0 ||
+                                 (S_ISLNK(st.st_mode) && !SuiteLanguage::isInside(folder, where))))
         return tags;
     DIR *dir = ::opendir(where.isEmpty() ? "/" : where.constData());
     if (!dir)

@@ -27,6 +27,10 @@ public:
     // Whether tag is a language tag as Qt names files: "de", "pt_BR", "sr_Latn".
     static bool isTag(const QString &tag);
 
+    // Whether path, links resolved, ends inside folder: the launcher follows
+    // a link to a file of the suite only that far.
+    static bool isInside(const QByteArray &folder, const QByteArray &path);
+
     // The tags of the files named prefix<tag>suffix in folder or its
     // subfolder (none: empty), sorted: regular files, or links that end at a
     // regular file inside folder.

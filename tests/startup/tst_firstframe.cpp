@@ -38,12 +38,12 @@ void tst_FirstFrame::firstFrameIsFinished_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<int>("ratio");
-    QTest::addColumn<QString>("config"); // in place of the demo's, from demo/localised; or none
+    QTest::addColumn<QString>("language"); // the user's, from the demo's languages; or none
 
     QTest::newRow("X11, demo") << "xcb" << 1 << QString();
     QTest::newRow("X11, demo at ratio 2") << "xcb" << 2 << QString();
-    QTest::newRow("X11, Arabic texts") << "xcb" << 1 << "ProductConfig.ar.xml";
-    QTest::newRow("X11, Japanese texts") << "xcb" << 1 << "ProductConfig.ja.xml";
+    QTest::newRow("X11, Arabic texts") << "xcb" << 1 << "ar";
+    QTest::newRow("X11, Japanese texts") << "xcb" << 1 << "ja";
     QTest::newRow("offscreen, demo") << "offscreen" << 1 << QString();
 }
 
@@ -51,7 +51,7 @@ void tst_FirstFrame::firstFrameIsFinished()
 {
     QFETCH(QString, platform);
     QFETCH(int, ratio);
-    QFETCH(QString, config);
+    QFETCH(QString, language);
 
     SuiteFolder folder;
     QVERIFY(folder.isValid());
@@ -59,11 +59,9 @@ void tst_FirstFrame::firstFrameIsFinished()
     QVERIFY2(folder.copyDemo(&why), qPrintable(why));
     const QString program = folder.filePath(QStringLiteral("first-frame"));
     QVERIFY(QFile::copy(QStringLiteral(FIRST_FRAME_PATH), program));
-    if (!config.isEmpty()) {
-        const QString xml = folder.filePath(QStringLiteral("ProductConfig.xml"));
-        QVERIFY(QFile::remove(xml));
-        QVERIFY(QFile::copy(QStringLiteral(DEMO_SOURCE_DIR "/localised/") + config, xml));
-    }
+    if (!language.isEmpty())
+        QVERIFY(QFileInfo::exists(
+            folder.filePath(QStringLiteral("ProductConfig.%1.xml").arg(language))));
     const QString out = folder.scratchPath(QStringLiteral("frames"));
     QVERIFY(QDir().mkpath(out));
 
@@ -72,6 +70,10 @@ void tst_FirstFrame::firstFrameIsFinished()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     if (ratio != 1)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    // The launcher takes the user's languages from LANGUAGE before the locale.
+    LauncherRun::setLocale(&env, QStringLiteral("C.UTF-8"));
+    if (!language.isEmpty())
+        env.insert(QStringLiteral("LANGUAGE"), language);
     run.setErrorFile(folder.scratchPath(QStringLiteral("stderr.txt")));
     QVERIFY2(run.start(program, env, &why, {out, QString::number(1000 * kTestTimeScale)}),
              qPrintable(why));

@@ -51,10 +51,11 @@ Run suiteCheck(const QStringList &arguments)
     return run;
 }
 
-// Replaces the first match of pattern in the suite's configuration.
-bool editConfig(const QString &suite, const QString &pattern, const QString &replacement)
+// Replaces the first match of pattern in one of the suite's files.
+bool editFile(const QString &suite, const QString &file, const QString &pattern,
+              const QString &replacement)
 {
-    const QString path = suite + QStringLiteral("/ProductConfig.xml");
+    const QString path = suite + QLatin1Char('/') + file;
     QString text = QString::fromUtf8(readFile(path));
     const QRegularExpression re(pattern);
     const QRegularExpressionMatch m = re.match(text);
@@ -62,6 +63,31 @@ bool editConfig(const QString &suite, const QString &pattern, const QString &rep
         return false;
     text.replace(m.capturedStart(), m.capturedLength(), replacement);
     return writeFile(path, text.toUtf8());
+}
+
+// Replaces the first match of pattern in the suite's configuration.
+bool editConfig(const QString &suite, const QString &pattern, const QString &replacement)
+{
+    return editFile(suite, QStringLiteral("ProductConfig.xml"), pattern, replacement);
+}
+
+// Adds a key to the Japanese configuration, after its title (line 6).
+bool addJapaneseKey(const QString &suite, const QString &key, const QString &value)
+{
+    return editFile(suite, QStringLiteral("ProductConfig.ja.xml"), QStringLiteral("</Title>\n"),
+                    QStringLiteral("</Title>\n  <%1>%2</%1>\n").arg(key, value));
+}
+
+bool renameFile(const QString &suite, const QString &from, const QString &to)
+{
+    return QFile::rename(suite + QLatin1Char('/') + from, suite + QLatin1Char('/') + to);
+}
+
+// A translation of the launcher's captions that Qt cannot load.
+bool brokenTranslation(const QString &suite, const QString &name)
+{
+    return QDir().mkpath(suite + QStringLiteral("/translations")) &&
+           writeFile(suite + QStringLiteral("/translations/") + name, "not a translation\n");
 }
 
 bool setKey(const QString &suite, const QString &key, const QString &value)
@@ -280,6 +306,70 @@ QList<Row> rows()
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
          },
          "error", "Film Kit.app", "", "Contents/MacOS/demo-product cannot be run"},
+        // Languages: the launcher reads ProductConfig.<tag>.xml over ProductConfig.xml.
+        {"language file not well formed",
+         [](const QString &s) {
+             return writeFile(s + "/ProductConfig.ja.xml",
+                              "<?xml version=\"1.0\"?>\n<ProductConfig>\n  <Title>x</Titel>\n"
+                              "</ProductConfig>\n");
+         },
+         "warning", "ProductConfig.ja.xml", ":3:13",
+         "[ja] not well formed: Start-end tags mismatch; the launcher passes it over and shows "
+         "customers whose language is ja the texts of ProductConfig.xml"},
+        {"language file giving no value",
+         [](const QString &s) {
+             return writeFile(s + "/ProductConfig.de.xml",
+                              "<ProductConfig><Title></Title><Other>x</Other></ProductConfig>");
+         },
+         "warning", "ProductConfig.de.xml", "", "[de] gives no key a value; the launcher passes"},
+        {"language's product name names no bundle",
+         [](const QString &s) { return addJapaneseKey(s, "VideoName", "Eiga Kit"); }, "error",
+         "Eiga Kit.app", "",
+         "[ja] the Video button opens this bundle, named by VideoName in ProductConfig.ja.xml: "
+         "it is missing; a vendor who translates a product's name must ship the bundle under "
+         "that name too"},
+        {"language's address not absolute",
+         [](const QString &s) {
+             return editFile(s, "ProductConfig.ja.xml", "https://www.example.com/ja/",
+                             "www.example.com/ja/");
+         },
+         "error", "ProductConfig.ja.xml", ":7:3",
+         "[ja] HomePage \"www.example.com/ja/lumen-studio/\" is not an absolute address"},
+        {"language's caption wider than its button",
+         [](const QString &s) { return addJapaneseKey(s, "DVDName", "ディスクキット プロ"); },
+         "warning", "ProductConfig.ja.xml", ":7:3", "[ja] DVDName \"ディスクキット プロ\" is"},
+        {"language's key given empty",
+         [](const QString &s) { return addJapaneseKey(s, "copyRight", ""); }, "note",
+         "ProductConfig.ja.xml", ":7:3",
+         "[ja] copyRight is empty: the launcher takes ProductConfig.xml's value"},
+        {"language file named in capitals",
+         [](const QString &s) {
+             return renameFile(s, "ProductConfig.de.xml", "ProductConfig.DE.xml");
+         },
+         "warning", "ProductConfig.DE.xml", "",
+         "[de] the launcher does not read this file: it reads ProductConfig.de.xml for this "
+         "language"},
+        {"language file named with a hyphen",
+         [](const QString &s) {
+             return renameFile(s, "ProductConfig.de.xml", "ProductConfig.de-AT.xml");
+         },
+         "warning", "ProductConfig.de-AT.xml", "",
+         "[de_AT] the launcher does not read this file: it reads ProductConfig.de_AT.xml"},
+        {"language file linked from outside the folder",
+         [](const QString &s) {
+             const QString outside = s + ".es.xml";
+             return QFile::copy(s + "/ProductConfig.de.xml", outside) &&
+                    QFile::link(outside, s + "/ProductConfig.es.xml");
+         },
+         "warning", "ProductConfig.es.xml", "",
+         "[es] the launcher does not read this file, a symbolic link to "},
+        {"translation that does not load",
+         [](const QString &s) { return brokenTranslation(s, "launcher_ja.qm"); }, "warning",
+         "translations/launcher_ja.qm", "", "[ja] not a translation that the launcher can load"},
+        {"translation misnamed",
+         [](const QString &s) { return brokenTranslation(s, "launcher-pt-br.qm"); }, "warning",
+         "translations/launcher-pt-br.qm", "",
+         "[pt_BR] the launcher does not read this file: it reads translations/launcher_pt_BR.qm"},
     };
 }
 
@@ -301,6 +391,9 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void json();
+    void renderLanguages_data();
+    void renderLanguages();
+    void renderOneLanguage();
 
 private:
     QString brokenSuite(const Breakage &breakIt);
@@ -329,12 +422,24 @@ QString tst_SuiteCheck::brokenSuite(const Breakage &breakIt)
 }
 
 // No errors; two warnings: unpacked, the demo's launcher runs only where Qt
-// is installed, its opener only where libplist is.
+// is installed, its opener only where libplist is. A note for each language
+// whose captions the launcher cannot translate.
 void tst_SuiteCheck::demoHasNoErrors()
 {
     const QString demo = QStringLiteral(DEMO_SUITE_DIR);
     const Run run = suiteCheck({demo});
-    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    QStringList lines = run.out.split(QLatin1Char('\n'));
+    const QRegularExpression untranslated(
+        QStringLiteral("^note: %1/ProductConfig\\.(\\w+)\\.xml: \\[\\1\\] the launcher has no "
+                       "translation of its captions ")
+            .arg(QRegularExpression::escape(demo)));
+    int notes = 0;
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        if (untranslated.match(lines.at(i)).hasMatch()) {
+            lines.removeAt(i);
+            ++notes;
+        }
+    }
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[0].startsWith(QStringLiteral("warning: %1/Launcher: needs ").arg(demo)),
              qPrintable(lines[0]));
@@ -346,7 +451,9 @@ void tst_SuiteCheck::demoHasNoErrors()
     for (const QString &line : lines.mid(0, 2))
         QVERIFY2(line.endsWith(QLatin1String("): pack the folder with suite-pack")),
                  qPrintable(line));
-    QCOMPARE(lines[2], demo + QStringLiteral(": 0 errors, 2 warnings, 0 notes"));
+    QCOMPARE(lines[2], demo + QStringLiteral(": 0 errors, 2 warnings, %1 note%2")
+                                  .arg(notes)
+                                  .arg(notes == 1 ? QString() : QStringLiteral("s")));
     QCOMPARE(run.status, 0);
 }
 
@@ -358,8 +465,9 @@ void tst_SuiteCheck::localisedDemoChecksClean_data()
     QTest::newRow("German") << QStringLiteral("de");
 }
 
-// The demo's translations, in place of its configuration: nothing to say of
-// their texts, which all fit and draw.
+// The demo suite's languages: nothing to say of their texts, which all fit
+// and draw, nor of their files; at most that the launcher has no translation
+// of its captions for the language.
 void tst_SuiteCheck::localisedDemoChecksClean()
 {
     QFETCH(QString, language);
@@ -367,15 +475,19 @@ void tst_SuiteCheck::localisedDemoChecksClean()
     if (language == QLatin1String("ar"))
         QSKIP("Qt 5's hinted Arabic at the title's size is a pixel taller than its label");
 #endif
-    const QString translation =
-        QStringLiteral(DEMO_SOURCE_DIR "/localised/ProductConfig.%1.xml").arg(language);
-    const QString suite = brokenSuite([&](const QString &dir) {
-        const QString config = dir + QStringLiteral("/ProductConfig.xml");
-        return QFile::remove(config) && QFile::copy(translation, config);
-    });
-    QVERIFY(!suite.isEmpty());
-    const Run run = suiteCheck({suite});
-    QCOMPARE(run.out.trimmed(), suite + QStringLiteral(": checks clean"));
+    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    const QString file = QStringLiteral("ProductConfig.%1.xml").arg(language);
+    QVERIFY(QFileInfo(demo + QLatin1Char('/') + file).isFile());
+    const Run run = suiteCheck({demo});
+    const QString mark = QStringLiteral("[%1] ").arg(language);
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        if (!line.contains(mark))
+            continue;
+        QVERIFY2(line.startsWith(QStringLiteral("note: %1/%2: %3the launcher has no translation "
+                                                "of its captions")
+                                     .arg(demo, file, mark)),
+                 qPrintable(line));
+    }
     QCOMPARE(run.status, 0);
 }
 
@@ -499,6 +611,9 @@ void tst_SuiteCheck::exitStatus_data()
     QTest::newRow("folder is a file") << QStringList{demo + "/ProductConfig.xml"} << 2;
     QTest::newRow("--scale without --render") << QStringList{"--scale", "2", demo} << 2;
     QTest::newRow("--render without a folder") << QStringList{"--render"} << 2;
+    QTest::newRow("--language without --render") << QStringList{"--language", "ja", demo} << 2;
+    QTest::newRow("--language not a tag")
+        << QStringList{"--render", m_tmp.filePath("never"), "--language", "../ja", demo} << 2;
 }
 
 void tst_SuiteCheck::exitStatus()
@@ -515,7 +630,9 @@ void tst_SuiteCheck::exitStatus()
 void tst_SuiteCheck::json()
 {
     const QString suite = brokenSuite([](const QString &s) {
-        return setKey(s, "AID", "abcdefghijklmnopqrstuvw") && setKey(s, "ProductName", "");
+        return setKey(s, "AID", "abcdefghijklmnopqrstuvw") && setKey(s, "ProductName", "") &&
+               editFile(s, "ProductConfig.ja.xml", "https://www.example.com/ja/",
+                        "www.example.com/ja/");
     });
     QVERIFY(!suite.isEmpty());
     const Run text = suiteCheck({suite});
@@ -526,21 +643,95 @@ void tst_SuiteCheck::json()
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray findings = root.value(QStringLiteral("findings")).toArray();
     QStringList lines;
+    QStringList languages;
     for (const QJsonValue &v : findings) {
         const QJsonObject f = v.toObject();
+        const QString language = f.value(QStringLiteral("language")).toString();
+        languages << language;
         QString where = suite + QLatin1Char('/') + f.value(QStringLiteral("file")).toString();
         if (f.contains(QStringLiteral("line")))
             where += QStringLiteral(":%1:%2")
                          .arg(f.value(QStringLiteral("line")).toInt())
                          .arg(f.value(QStringLiteral("column")).toInt());
         lines << f.value(QStringLiteral("severity")).toString() + QStringLiteral(": ") + where +
-                     QStringLiteral(": ") + f.value(QStringLiteral("message")).toString();
+                     QStringLiteral(": ") +
+                     (language.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(language)) +
+                     f.value(QStringLiteral("message")).toString();
     }
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
-             text.out.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n'));
-    QCOMPARE(root.value(QStringLiteral("errors")).toInt(), 1);
+    // The notes on captions that stay in English depend on the launcher's own translations.
+    QCOMPARE(lines.mid(0, 3).join(QLatin1Char('\n')) + QLatin1Char('\n'),
+             text.out.section(QLatin1Char('\n'), 0, 2) + QLatin1Char('\n'));
+    QCOMPARE(languages.mid(0, 3), (QStringList{QString(), QStringLiteral("ja"), QString()}));
+    QVERIFY2(lines.at(1).contains(QLatin1String("/ProductConfig.ja.xml:7:3: [ja] HomePage")),
+             qPrintable(lines.at(1)));
+    QCOMPARE(root.value(QStringLiteral("errors")).toInt(), 2);
     QCOMPARE(root.value(QStringLiteral("warnings")).toInt(), 1);
+}
+
+void tst_SuiteCheck::renderLanguages_data()
+{
+    QTest::addColumn<QString>("japanese"); // the Japanese file's text; empty: the demo's
+    QTest::addColumn<bool>("differs");     // from the default window's pictures
+    QTest::newRow("the demo's Japanese") << QString() << true;
+    QTest::newRow("a Japanese title alone")
+        << QStringLiteral("<ProductConfig><DVDFeatureName>数分でDVDを作成</DVDFeatureName>"
+                          "</ProductConfig>")
+        << true;
+    QTest::newRow("a Japanese file not well formed")
+        << QStringLiteral("<ProductConfig><DVDFeatureName>数分</Title></ProductConfig>") << false;
+}
+
+// --render paints the default window into DIR and each language's into
+// DIR/<tag>/: the Japanese pictures show the Japanese texts, unless the
+// launcher passes the file over.
+void tst_SuiteCheck::renderLanguages()
+{
+    QFETCH(QString, japanese);
+    QFETCH(bool, differs);
+    const QString suite = brokenSuite([&](const QString &s) {
+        return japanese.isEmpty() || writeFile(s + "/ProductConfig.ja.xml", japanese.toUtf8());
+    });
+    QVERIFY(!suite.isEmpty());
+    const QString out = suite + QStringLiteral(".rendered");
+    const Run run = suiteCheck({QStringLiteral("--render"), out, suite});
+    QCOMPARE(run.status, 0);
+    const QStringList states = QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files);
+    QCOMPARE(states.size(), 10);
+    QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"ar", "de", "ja"}));
+    for (const QString &tag : {"ar", "de", "ja"})
+        QCOMPARE(QDir(out + QLatin1Char('/') + tag).entryList({QStringLiteral("*.png")}), states);
+    for (const QString &state : {"start.png", "hover-dvd.png"}) {
+        const QImage plain = QImage(out + QLatin1Char('/') + state);
+        const QImage inJapanese = QImage(out + QStringLiteral("/ja/") + state);
+        QVERIFY(!plain.isNull());
+        QCOMPARE(inJapanese.size(), plain.size());
+        QCOMPARE(inJapanese != plain, differs);
+    }
+    // Each language its own.
+    QVERIFY(QImage(out + QStringLiteral("/de/start.png")) !=
+            QImage(out + QStringLiteral("/ar/start.png")));
+}
+
+// --language TAG paints that language's window alone, into DIR/TAG/, and at
+// scale 2 too.
+void tst_SuiteCheck::renderOneLanguage()
+{
+    const QString out = m_tmp.filePath(QStringLiteral("one-language"));
+    const QString demo = QStringLiteral(DEMO_SUITE_DIR);
+    const Run run =
+        suiteCheck({QStringLiteral("--render"), out, QStringLiteral("--scale"), QStringLiteral("2"),
+                    QStringLiteral("--language"), QStringLiteral("ja"), demo});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"ja"});
+    const QImage one(out + QStringLiteral("/ja/hover-dvd.png"));
+    const QImage two(out + QStringLiteral("/ja/hover-dvd@2x.png"));
+    QVERIFY(!one.isNull());
+    QCOMPARE(two.size(), one.size() * 2);
+    const QString all = m_tmp.filePath(QStringLiteral("all-languages"));
+    QCOMPARE(suiteCheck({QStringLiteral("--render"), all, demo}).status, 0);
+    QCOMPARE(one, QImage(all + QStringLiteral("/ja/hover-dvd.png")));
+    QVERIFY(one != QImage(all + QStringLiteral("/hover-dvd.png")));
 }
 
 QTEST_GUILESS_MAIN(tst_SuiteCheck)

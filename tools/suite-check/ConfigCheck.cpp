@@ -5,6 +5,7 @@
 #include "LauncherView.h"
 #include "MainWindow.h"
 #include "RegularFile.h"
+#include "SuiteLanguage.h"
 #include "SuiteLayout.h"
 #include "strconv.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -183,24 +185,20 @@ ConfigCheck::Position ConfigCheck::position(const QByteArray &bytes, qint64 offs
     return p;
 }
 
-bool ConfigCheck::checkFile(const QByteArray &path, Findings &findings)
+bool ConfigCheck::checkFile(const QByteArray &path, const QString &file, const QString &unused,
+                            Findings::Severity severity, Findings &findings)
 {
     struct stat st;
     if (::stat(path.constData(), &st) != 0) {
         const int err = errno;
         if (err == ENOENT && ::lstat(path.constData(), &st) == 0)
-            findings.add(Findings::Error, kFile,
-                         QStringLiteral("a symbolic link to nothing; the launcher reads every "
-                                        "key as empty"));
+            findings.add(severity, file, QStringLiteral("a symbolic link to nothing; ") + unused);
         else if (err == ENOENT)
-            findings.add(Findings::Error, kFile,
-                         QStringLiteral("missing; the launcher reads every key as empty: no "
-                                        "texts, and no button does anything"));
+            findings.add(severity, file, QStringLiteral("missing; ") + unused);
         else
-            findings.add(Findings::Error, kFile,
-                         QStringLiteral("cannot be opened (%1); the launcher reads every key as "
-                                        "empty")
-                             .arg(QString::fromLocal8Bit(std::strerror(err))));
+            findings.add(severity, file,
+                         QStringLiteral("cannot be opened (%1); %2")
+                             .arg(QString::fromLocal8Bit(std::strerror(err)), unused));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -208,23 +206,23 @@ bool ConfigCheck::checkFile(const QByteArray &path, Findings &findings)
                            : S_ISFIFO(st.st_mode)                       ? "a FIFO"
                            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                                                                         : "not a regular file";
-        findings.add(Findings::Error, kFile,
-                     QStringLiteral("is %1, not a file; the launcher reads every key as empty")
-                         .arg(QLatin1String(what)));
+        findings.add(severity, file,
+                     QStringLiteral("is %1, not a file; %2").arg(QLatin1String(what), unused));
         return false;
     }
     if (std::uint64_t(st.st_size) > ConfigFile::kMaxFileSize) {
-        findings.add(Findings::Error, kFile,
+        findings.add(severity, file,
                      QStringLiteral("is %1 bytes; the launcher does not read a file over 1 MiB "
-                                    "(%2 bytes) and reads every key as empty")
+                                    "(%2 bytes); %3")
                          .arg(qint64(st.st_size))
-                         .arg(qint64(ConfigFile::kMaxFileSize)));
+                         .arg(qint64(ConfigFile::kMaxFileSize))
+                         .arg(unused));
         return false;
     }
     if (::access(path.constData(), R_OK) != 0) {
-        findings.add(Findings::Error, kFile,
-                     QStringLiteral("cannot be read (%1); the launcher reads every key as empty")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        findings.add(severity, file,
+                     QStringLiteral("cannot be read (%1); %2")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)), unused));
         return false;
     }
     return true;
@@ -233,14 +231,35 @@ bool ConfigCheck::checkFile(const QByteArray &path, Findings &findings)
 ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherView &view,
                                      Findings &findings)
 {
-    const QByteArray path = folder + '/' + kFile.toUtf8();
-    if (!checkFile(path, findings))
+    return check(folder, QString(), view, nullptr, findings);
+}
+
+ConfigCheck::Places ConfigCheck::runLanguage(const QByteArray &folder, const QString &tag,
+                                             const LauncherView &view, const LauncherView &base,
+                                             Findings &findings)
+{
+    return check(folder, tag, view, &base, findings);
+}
+
+ConfigCheck::Places ConfigCheck::check(const QByteArray &folder, const QString &tag,
+                                       const LauncherView &view, const LauncherView *base,
+                                       Findings &findings)
+{
+    const QString file = QString::fromLatin1(SuiteLanguage::configurationFile(tag));
+    const QString unused =
+        tag.isEmpty() ? QStringLiteral("the launcher reads every key as empty: no texts, and no "
+                                       "button does anything")
+                      : QStringLiteral("the launcher passes it over and shows customers whose "
+                                       "language is %1 the texts of %2")
+                            .arg(tag, kFile);
+    // Without a language's file the window still works, in ProductConfig.xml's words.
+    const Findings::Severity passedOver = tag.isEmpty() ? Findings::Error : Findings::Warning;
+    const QByteArray path = folder + '/' + file.toUtf8();
+    if (!checkFile(path, file, unused, passedOver, findings))
         return Places();
     ConfigFile config(path.constData());
     if (!config.wasRead()) {
-        findings.add(Findings::Error, kFile,
-                     QStringLiteral("could not be read whole; the launcher reads every key as "
-                                    "empty"));
+        findings.add(passedOver, file, QStringLiteral("could not be read whole; ") + unused);
         return Places();
     }
     // The same bytes again, for line and column numbers.
@@ -249,34 +268,69 @@ ConfigCheck::Places ConfigCheck::run(const QByteArray &folder, const LauncherVie
     const pugi::xml_parse_result &result = config.parseResult();
     if (!result) {
         const Position p = position(bytes, qint64(result.offset));
-        findings.add(Findings::Error, kFile,
-                     QStringLiteral("not well formed: %1; the launcher reads every key as empty")
-                         .arg(QString::fromUtf8(result.description())),
+        findings.add(passedOver, file,
+                     QStringLiteral("not well formed: %1; %2")
+                         .arg(QString::fromUtf8(result.description()), unused),
                      p.line, p.column);
         return Places();
     }
 
-    const Places first = checkElements(config, bytes, findings);
-    const std::wstring aid = config.value(nameOf(Key::Aid).toStdWString().c_str());
-    for (const Key key : SuiteLayout::keys())
-        checkValue(key, config.value(nameOf(key).toStdWString().c_str()), !aid.empty(), first,
-                   findings);
-    if (!aid.empty()) {
-        const QString regnowKey = nameOf(Key::RegnowUrl);
-        const QString regnow = whole(config.value(regnowKey.toStdWString().c_str()));
-        if (!regnow.isEmpty() && !regnow.contains(QStringLiteral("%s")))
-            findings.add(Findings::Error, kFile,
+    Places first = checkElements(config, bytes, file, findings);
+    // A language's file lends each key it gives a value; the others, and
+    // those it gives empty, come from ProductConfig.xml.
+    std::unique_ptr<ConfigFile> fallback;
+    if (!tag.isEmpty())
+        fallback = std::make_unique<ConfigFile>((folder + '/' + kFile.toUtf8()).constData());
+    const auto value = [&](Key key) {
+        const std::wstring name = nameOf(key).toStdWString();
+        std::wstring v = config.value(name.c_str());
+        if (v.empty() && fallback)
+            v = fallback->value(name.c_str());
+        return v;
+    };
+    const auto gives = [&](Key key) {
+        return *config.value(nameOf(key).toStdWString().c_str()) != 0;
+    };
+    const std::wstring aid = value(Key::Aid);
+    Places given;
+    for (const Key key : SuiteLayout::keys()) {
+        if (tag.isEmpty()) {
+            checkValue(key, value(key), !aid.empty(), first, file, findings);
+        } else if (gives(key)) {
+            given.insert(nameOf(key), first.value(nameOf(key)));
+            checkValue(key, value(key), !aid.empty(), first, file, findings);
+        } else if (first.contains(nameOf(key))) {
+            const Position p = first.value(nameOf(key));
+            findings.add(Findings::Note, file,
+                         QStringLiteral("%1 is empty: the launcher takes %2's value, as for a "
+                                        "missing key; leave the key out")
+                             .arg(nameOf(key), kFile),
+                         p.line, p.column);
+        }
+    }
+    if (!tag.isEmpty() && given.isEmpty()) {
+        findings.add(passedOver, file, QStringLiteral("gives no key a value; ") + unused);
+        return given;
+    }
+    const QString regnowKey = nameOf(Key::RegnowUrl);
+    if (!aid.empty() && (tag.isEmpty() || gives(Key::Aid) || gives(Key::RegnowUrl))) {
+        const QString regnow = whole(value(Key::RegnowUrl));
+        if (!regnow.isEmpty() && !regnow.contains(QStringLiteral("%s"))) {
+            const Position p =
+                first.value(gives(Key::RegnowUrl) || tag.isEmpty() ? regnowKey : nameOf(Key::Aid));
+            findings.add(Findings::Error, file,
                          QStringLiteral("%1 is set but %2 has no %s: the order page does not "
                                         "carry the affiliate ID; put %s where it goes")
                              .arg(nameOf(Key::Aid), regnowKey),
-                         first.value(regnowKey).line, first.value(regnowKey).column);
+                         p.line, p.column);
+        }
     }
-    checkAddresses(view, whole(aid), first, findings);
-    return first;
+    checkAddresses(view, base, whole(aid), first, file, findings);
+    return tag.isEmpty() ? first : given;
 }
 
 ConfigCheck::Places ConfigCheck::checkElements(const ConfigFile &config, const QByteArray &bytes,
-                                               Findings &findings)
+                                               const QString &file, Findings &findings)
 {
     // The elements under the root, by name: the first of each counts. A few
     // of each kind of slip are listed; a file may hold thousands.
@@ -297,7 +351,7 @@ ConfigCheck::Places ConfigCheck::checkElements(const ConfigFile &config, const Q
                 continue;
             const Position p = place();
             const QString nearest = nearestKey(name);
-            findings.add(Findings::Warning, kFile,
+            findings.add(Findings::Warning, file,
                          nearest.isEmpty()
                              ? QStringLiteral("%1: not a key; the launcher ignores it").arg(name)
                              : QStringLiteral("%1: not a key; did you mean %2?").arg(name, nearest),
@@ -306,7 +360,7 @@ ConfigCheck::Places ConfigCheck::checkElements(const ConfigFile &config, const Q
             if (++repeated > kListed)
                 continue;
             const Position p = place();
-            findings.add(Findings::Warning, kFile,
+            findings.add(Findings::Warning, file,
                          QStringLiteral("%1 given again; the launcher uses the first, on line "
                                         "%2, and ignores this one")
                              .arg(name)
@@ -317,16 +371,16 @@ ConfigCheck::Places ConfigCheck::checkElements(const ConfigFile &config, const Q
         }
     }
     if (unknown > kListed)
-        findings.add(Findings::Warning, kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 more elements that are not keys").arg(unknown - kListed));
     if (repeated > kListed)
-        findings.add(Findings::Warning, kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 more keys given again").arg(repeated - kListed));
     return first;
 }
 
 void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bool aidSet,
-                             const Places &places, Findings &findings)
+                             const Places &places, const QString &file, Findings &findings)
 {
     const QString name = nameOf(key);
     const KeyUse keyUse = use(key);
@@ -342,9 +396,9 @@ void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bo
             need == ButtonWorks ? Findings::Error : Findings::Warning;
         const QString whenEmpty = QLatin1String(keyUse.whenEmpty);
         if (!places.contains(name))
-            findings.add(severity, kFile, QStringLiteral("%1 is missing: %2").arg(name, whenEmpty));
+            findings.add(severity, file, QStringLiteral("%1 is missing: %2").arg(name, whenEmpty));
         else
-            findings.add(severity, kFile, QStringLiteral("%1 is empty: %2").arg(name, whenEmpty),
+            findings.add(severity, file, QStringLiteral("%1 is empty: %2").arg(name, whenEmpty),
                          p.line, p.column);
         return;
     }
@@ -367,7 +421,7 @@ void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bo
             if (need == ButtonWorks)
                 severity = Findings::Error;
         }
-        findings.add(severity, kFile,
+        findings.add(severity, file,
                      QStringLiteral("%1 is %2 characters (%3 bytes of UTF-8); the launcher "
                                     "keeps %4, so the last %5 characters, from %6 on, are "
                                     "cut")
@@ -382,7 +436,7 @@ void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bo
     if (keyUse.capacity == Caption) {
         const QString bundleName = kept(value, bufferSize(Buffer));
         if (bundleName.size() < full.size())
-            findings.add(Findings::Error, kFile,
+            findings.add(Findings::Error, file,
                          QStringLiteral("%1 is %2 bytes of UTF-8; the launcher keeps %3, so it "
                                         "looks for a bundle named %4.app that cannot match")
                              .arg(name)
@@ -393,8 +447,9 @@ void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bo
     }
 }
 
-void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid,
-                                 const QHash<QString, Position> &places, Findings &findings)
+void ConfigCheck::checkAddresses(const LauncherView &view, const LauncherView *base,
+                                 const QString &aid, const QHash<QString, Position> &places,
+                                 const QString &file, Findings &findings)
 {
     const QString orderKey = nameOf(aid.isEmpty() ? Key::Order : Key::RegnowUrl);
     const struct
@@ -402,17 +457,20 @@ void ConfigCheck::checkAddresses(const LauncherView &view, const QString &aid,
         QString address;
         QString what;
         Position place;
+        QByteArray before; // the address the default window opens
     } addresses[] = {
         {QString::fromUtf8(view.window().homePageTarget()), nameOf(Key::HomePage),
-         places.value(nameOf(Key::HomePage))},
+         places.value(nameOf(Key::HomePage)),
+         base ? base->window().homePageTarget() : QByteArray()},
         {QString::fromUtf8(view.window().orderPageTarget()),
          aid.isEmpty() ? orderKey : QStringLiteral("The order page made from ") + orderKey,
-         places.value(orderKey)},
+         places.value(orderKey), base ? base->window().orderPageTarget() : QByteArray()},
     };
     for (const auto &a : addresses) {
-        if (a.address.isEmpty() || isAbsoluteAddress(a.address))
+        if (a.address.isEmpty() || isAbsoluteAddress(a.address) ||
+            (base && a.address.toUtf8() == a.before))
             continue;
-        findings.add(Findings::Error, kFile,
+        findings.add(Findings::Error, file,
                      QStringLiteral("%1 %2 is not an absolute address such as "
                                     "https://www.example.com/: it would be opened as a file")
                          .arg(a.what, quoted(a.address, 60)),

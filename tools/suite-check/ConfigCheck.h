@@ -1,6 +1,7 @@
 #ifndef CONFIGCHECK_H
 #define CONFIGCHECK_H
 
+#include "Findings.h"
 #include "SuiteLayout.h"
 
 #include <QByteArray>
@@ -11,11 +12,10 @@
 #include <string>
 
 class ConfigFile;
-class Findings;
 class LauncherView;
 
-// Checks ProductConfig.xml: the file itself, its keys, and the values as the
-// launcher cuts and uses them.
+// Checks ProductConfig.xml, and a language's ProductConfig.<tag>.xml over it:
+// the file itself, its keys, and the values as the launcher cuts and uses them.
 class ConfigCheck
 {
 public:
@@ -36,21 +36,34 @@ public:
 
     // Returns where the keys are in the file, for other checks' findings.
     static Places run(const QByteArray &folder, const LauncherView &view, Findings &findings);
+    // One language's file, as the launcher reads it for that language: each
+    // key it leaves empty from ProductConfig.xml, which is checked on its own.
+    // view: the window made for the language; base: the one made for none.
+    // Returns where the keys are that the file gives a value.
+    static Places runLanguage(const QByteArray &folder, const QString &tag,
+                              const LauncherView &view, const LauncherView &base,
+                              Findings &findings);
 
     // The key closest to an unknown name, or empty when none is close.
     static QString nearestKey(const QString &name);
 
 private:
+    static Places check(const QByteArray &folder, const QString &tag, const LauncherView &view,
+                        const LauncherView *base, Findings &findings);
     static Position position(const QByteArray &bytes, qint64 offset);
-    static bool checkFile(const QByteArray &path, Findings &findings);
+    // unused: what the launcher does instead of reading the file.
+    static bool checkFile(const QByteArray &path, const QString &file, const QString &unused,
+                          Findings::Severity severity, Findings &findings);
     // The root's elements: unknown and repeated keys. Returns where the keys are.
     static Places checkElements(const ConfigFile &config, const QByteArray &bytes,
-                                Findings &findings);
+                                const QString &file, Findings &findings);
     // One key's value as the launcher keeps and uses it.
     static void checkValue(SuiteLayout::Key key, const std::wstring &value, bool aidSet,
-                           const Places &places, Findings &findings);
-    static void checkAddresses(const LauncherView &view, const QString &aid,
-                               const QHash<QString, Position> &places, Findings &findings);
+                           const Places &places, const QString &file, Findings &findings);
+    // The addresses the buttons open; with base, only those that differ from its.
+    static void checkAddresses(const LauncherView &view, const LauncherView *base,
+                               const QString &aid, const QHash<QString, Position> &places,
+                               const QString &file, Findings &findings);
 };
 
 #endif // CONFIGCHECK_H

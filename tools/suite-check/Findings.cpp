@@ -46,7 +46,7 @@ QString Findings::oneLine(const QString &text)
 void Findings::add(Severity severity, const QString &file, const QString &message, int line,
                    int column)
 {
-    m_findings.append(Finding{severity, oneLine(file), line, column, oneLine(message)});
+    m_findings.append(Finding{severity, oneLine(file), line, column, oneLine(message), m_language});
 }
 
 QList<Findings::Finding> Findings::sorted() const
@@ -81,7 +81,9 @@ QString Findings::text(const QString &folder) const
     QString out;
     for (const Finding &f : sorted())
         out += severityName(f.severity) + QStringLiteral(": ") + location(folder, f) +
-               QStringLiteral(": ") + f.message + QLatin1Char('\n');
+               QStringLiteral(": ") +
+               (f.language.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(f.language)) +
+               f.message + QLatin1Char('\n');
     if (m_findings.isEmpty())
         out += folder + QStringLiteral(": checks clean\n");
     else
@@ -103,6 +105,7 @@ QByteArray Findings::json(const QString &folder) const
         if (f.column > 0)
             o.insert(QStringLiteral("column"), f.column);
         o.insert(QStringLiteral("message"), f.message);
+        o.insert(QStringLiteral("language"), f.language);
         list.append(o);
     }
     QJsonObject root;

@@ -8,12 +8,12 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 
-LauncherView::LauncherView(const QByteArray &folder)
+LauncherView::LauncherView(const QByteArray &folder, const QStringList &languages)
 {
     wchar_t szPath[strconv::kBufferSize] = {0};
     strconv::utf8ToWide(folder.constData(), szPath, strconv::kBufferSize);
     SetAppPath(szPath);
-    m_window.reset(new MainWindow(nullptr));
+    m_window.reset(new MainWindow(nullptr, languages));
 }
 
 LauncherView::~LauncherView() = default;

@@ -2,6 +2,7 @@
 #define LAUNCHERVIEW_H
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,7 +16,9 @@ class LauncherView
 {
 public:
     // folder: the suite folder's path, UTF-8, as the launcher would find it.
-    explicit LauncherView(const QByteArray &folder);
+    // languages: the user's, best first; none shows ProductConfig.xml with
+    // the captions as written.
+    explicit LauncherView(const QByteArray &folder, const QStringList &languages = QStringList());
     ~LauncherView();
     LauncherView(const LauncherView &) = delete;
     LauncherView &operator=(const LauncherView &) = delete;

@@ -40,11 +40,12 @@ QStringList Renderer::states()
             QStringLiteral("focus-video")};
 }
 
-QImage Renderer::render(const QByteArray &folder, const QString &state)
+QImage Renderer::render(const QByteArray &folder, const QString &state,
+                        const QStringList &languages)
 {
     if (!states().contains(state))
         return QImage();
-    LauncherView view(folder);
+    LauncherView view(folder, languages);
     MainWindow &w = view.window();
     w.show();
     const QString action = state.section(QLatin1Char('-'), 0, 0);
@@ -71,7 +72,8 @@ QImage Renderer::render(const QByteArray &folder, const QString &state)
     return image;
 }
 
-QStringList Renderer::renderAll(const QByteArray &folder, const QString &dir, QString *pWhy)
+QStringList Renderer::renderAll(const QByteArray &folder, const QString &dir, QString *pWhy,
+                                const QStringList &languages)
 {
     QStringList written;
     if (!QDir().mkpath(dir)) {
@@ -84,7 +86,7 @@ QStringList Renderer::renderAll(const QByteArray &folder, const QString &dir, QS
         scale > 1 ? QStringLiteral("@%1x.png").arg(scale) : QStringLiteral(".png");
     for (const QString &state : states()) {
         const QString file = QDir(dir).filePath(state + suffix);
-        const QImage image = render(folder, state);
+        const QImage image = render(folder, state, languages);
         if (image.isNull() || !image.save(file, "PNG")) {
             if (pWhy)
                 *pWhy = QStringLiteral("cannot write ") + file;

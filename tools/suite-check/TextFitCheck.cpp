@@ -6,6 +6,7 @@
 #include "LabelText.h"
 #include "LauncherView.h"
 #include "MainWindow.h"
+#include "SuiteLanguage.h"
 #include "SuiteLayout.h"
 
 #include <QFontDatabase>
@@ -95,7 +96,7 @@ QRect labelInk(const QLabel *label, std::optional<int> rightToLeftEdge)
 }
 
 void checkGlyphs(const QString &text, const QFont &font, Key key, const char *what,
-                 const ConfigCheck::Places &places, Findings &findings)
+                 const ConfigCheck::Places &places, const QString &file, Findings &findings)
 {
     const QList<uint> missing = TextFitCheck::undrawable(text, font);
     if (missing.isEmpty())
@@ -106,7 +107,7 @@ void checkGlyphs(const QString &text, const QFont &font, Key key, const char *wh
 #else
     const QStringList families = QFontDatabase().families();
 #endif
-    findings.add(Findings::Warning, ConfigCheck::kFile,
+    findings.add(Findings::Warning, file,
                  QStringLiteral("%1 (%2) uses %3 character%4 that no font on this machine draws, "
                                 "e.g. U+%5: customers see boxes; looked in %6 (for \"%7\") and "
                                 "the %8 other installed font families; install a font for its "
@@ -135,13 +136,13 @@ QString quotedText(const QString &text)
 // A description: the launcher has broken it into lines for its box, which
 // shows those from the top that fit.
 void checkDescription(QLabel *label, std::optional<int> rightToLeftEdge, Key key,
-                      const ConfigCheck::Places &places, Findings &findings)
+                      const ConfigCheck::Places &places, const QString &file, Findings &findings)
 {
     const ConfigCheck::Position at = places.value(name(key));
     const QString text = label->text();
     if (text.isEmpty())
         return;
-    checkGlyphs(text, label->font(), key, "the description", places, findings);
+    checkGlyphs(text, label->font(), key, "the description", places, file, findings);
     const QStringList lines = text.split(QLatin1Char('\n'));
     const QSize box = label->contentsRect().size();
     const QRect inked = labelInk(label, rightToLeftEdge);
@@ -153,7 +154,7 @@ void checkDescription(QLabel *label, std::optional<int> rightToLeftEdge, Key key
         const int over = descriptionLineWidth(metrics, lines.at(i)) - box.width();
         if (over > 0 && (inked.left() < 0 || inked.right() >= box.width()))
             findings.add(
-                Findings::Warning, ConfigCheck::kFile,
+                Findings::Warning, file,
                 QStringLiteral("%1 line %2, \"%3\", is %4 pixels wider than its box "
                                "and is cut at the %5 edge; shorten its words")
                     .arg(name(key))
@@ -164,7 +165,7 @@ void checkDescription(QLabel *label, std::optional<int> rightToLeftEdge, Key key
                 at.line, at.column);
     }
     if (inked.top() < 0)
-        findings.add(Findings::Warning, ConfigCheck::kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1: marks above its first line, \"%2\", rise %3 pixels "
                                     "above its box and are cut off")
                          .arg(name(key), lines.first().trimmed().left(30))
@@ -190,7 +191,7 @@ void checkDescription(QLabel *label, std::optional<int> rightToLeftEdge, Key key
     int hidden = low;
     while (hidden < lines.size() && lines.at(hidden).trimmed().isEmpty())
         ++hidden;
-    findings.add(Findings::Warning, ConfigCheck::kFile,
+    findings.add(Findings::Warning, file,
                  QStringLiteral("%1 does not fit its box: broken into lines as the launcher "
                                 "breaks it, %2 of its %3 lines show; from line %4, \"%5\", on it "
                                 "is hidden below the box, %6 pixels; shorten it")
@@ -205,20 +206,20 @@ void checkDescription(QLabel *label, std::optional<int> rightToLeftEdge, Key key
 
 // A label of one line (or more, if the text says so).
 void checkLabel(QLabel *label, std::optional<int> rightToLeftEdge, Key key, const char *what,
-                const ConfigCheck::Places &places, Findings &findings)
+                const ConfigCheck::Places &places, const QString &file, Findings &findings)
 {
     const ConfigCheck::Position at = places.value(name(key));
     const QString text = label->text();
     if (text.isEmpty())
         return;
-    checkGlyphs(text, label->font(), key, what, places, findings);
+    checkGlyphs(text, label->font(), key, what, places, file, findings);
     const QSize box = label->contentsRect().size();
     const QRect inked = labelInk(label, rightToLeftEdge);
     if (fits(inked, box))
         return;
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
     if (inked.left() < 0)
-        findings.add(Findings::Warning, ConfigCheck::kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 %2 is %3 pixels wide; %4 is %5 pixels wide and cuts "
                                     "off its left end, %6 pixels; shorten it")
                          .arg(name(key), quotedText(text))
@@ -228,7 +229,7 @@ void checkLabel(QLabel *label, std::optional<int> rightToLeftEdge, Key key, cons
                          .arg(-inked.left()),
                      at.line, at.column);
     else if (inked.right() >= box.width())
-        findings.add(Findings::Warning, ConfigCheck::kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 %2 is %3 pixels wide; %4 is %5 pixels wide and cuts "
                                     "off the rest; shorten it")
                          .arg(name(key), quotedText(text))
@@ -238,7 +239,7 @@ void checkLabel(QLabel *label, std::optional<int> rightToLeftEdge, Key key, cons
                      at.line, at.column);
     else
         findings.add(
-            Findings::Warning, ConfigCheck::kFile,
+            Findings::Warning, file,
             QStringLiteral("%1 has %2 line%3; %4 is %5 pixels high and cuts off %6%7")
                 .arg(name(key))
                 .arg(lines)
@@ -256,20 +257,20 @@ void checkLabel(QLabel *label, std::optional<int> rightToLeftEdge, Key key, cons
 
 // A product caption, drawn from its offset in the button's top-left corner.
 void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &places,
-                  Findings &findings)
+                  const QString &file, Findings &findings)
 {
     const ConfigCheck::Position at = places.value(name(key));
     const QString text = button->text();
     if (text.isEmpty())
         return;
-    checkGlyphs(text, button->font(), key, "the button's caption", places, findings);
+    checkGlyphs(text, button->font(), key, "the button's caption", places, file, findings);
     const QPoint offset = button->textOffset();
     const QSize box = TextFitCheck::captionRoom(button).size();
     const QRect inked = TextFitCheck::captionInk(button);
     if (fits(inked, box))
         return;
     if (offset.y() + inked.top() < 0)
-        findings.add(Findings::Warning, ConfigCheck::kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 %2 is %3 pixels high; its button is %4 pixels high and "
                                     "cuts off its top and bottom")
                          .arg(name(key), quotedText(text))
@@ -277,7 +278,7 @@ void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &plac
                          .arg(button->height()),
                      at.line, at.column);
     else if (inked.right() >= box.width())
-        findings.add(Findings::Warning, ConfigCheck::kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 %2 is %3 pixels wide; its button has %4 pixels right "
                                     "of where the caption starts, and cuts off the rest")
                          .arg(name(key), quotedText(text))
@@ -285,7 +286,7 @@ void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &plac
                          .arg(box.width()),
                      at.line, at.column);
     else
-        findings.add(Findings::Warning, ConfigCheck::kFile,
+        findings.add(Findings::Warning, file,
                      QStringLiteral("%1 %2 reaches %3 pixels below the top of its button, "
                                     "which is %4 pixels high: its bottom (descenders) is cut off")
                          .arg(name(key), quotedText(text))
@@ -294,21 +295,63 @@ void checkCaption(QImageButton *button, Key key, const ConfigCheck::Places &plac
                      at.line, at.column);
 }
 
-} // namespace
+// A fixed caption in the window's translation, drawn as a product caption is.
+void checkFixedCaption(QImageButton *button, const char *written, const QString &file,
+                       const QString &tag, Findings &findings)
+{
+    const QString text = button->text();
+    if (text.isEmpty() || text == QLatin1String(written))
+        return;
+    const QPoint offset = button->textOffset();
+    const QSize box = TextFitCheck::captionRoom(button).size();
+    const QRect inked = TextFitCheck::captionInk(button);
+    if (fits(inked, box))
+        return;
+    // Without a vendor's file the launcher's own translation is shown.
+    const QString remedy = file.isEmpty()
+                               ? QStringLiteral("; ship %1 with a shorter one")
+                                     .arg(QString::fromLatin1(SuiteLanguage::translationFile(tag)))
+                               : QStringLiteral("; shorten it");
+    const QString source =
+        file.isEmpty() ? QStringLiteral("the launcher's own translation, ") : QString();
+    QString what;
+    if (offset.y() + inked.top() < 0 || offset.y() + inked.bottom() >= button->height())
+        what = QStringLiteral("reaches past the top or bottom of its button, which is %1 "
+                              "pixels high")
+                   .arg(button->height());
+    else
+        what = QStringLiteral("is %1 pixels wide; its button has %2 pixels right of where the "
+                              "caption starts, and cuts off the rest")
+                   .arg(inked.right() + 1)
+                   .arg(box.width());
+    findings.add(Findings::Warning, file,
+                 QStringLiteral("the %1 button's caption %2(%3) %4%5")
+                     .arg(QLatin1String(written), source, quotedText(text), what, remedy));
+}
 
-void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Findings &findings)
+void checkTexts(LauncherView &view, const ConfigCheck::Places &places, bool onlyPlaced,
+                const QString &file, Findings &findings)
 {
     MainWindow &w = view.window();
+    // A language's window shows the other keys as the default one does.
+    const auto wanted = [&](Key key) { return !onlyPlaced || places.contains(name(key)); };
     const auto checkLabelOf = [&](QLabel *label, Key key, const char *what) {
-        checkLabel(label, w.rightToLeftEdge(label), key, what, places, findings);
+        if (wanted(key))
+            checkLabel(label, w.rightToLeftEdge(label), key, what, places, file, findings);
     };
     const auto checkDescriptionOf = [&](Key key) {
-        checkDescription(w.label_des, w.rightToLeftEdge(w.label_des), key, places, findings);
+        if (wanted(key))
+            checkDescription(w.label_des, w.rightToLeftEdge(w.label_des), key, places, file,
+                             findings);
+    };
+    const auto checkCaptionOf = [&](QImageButton *button, Key key) {
+        if (wanted(key))
+            checkCaption(button, key, places, file, findings);
     };
     checkLabelOf(w.label_productName, Key::ProductName, "the suite name's label");
     checkLabelOf(w.label_copyRight, Key::Copyright, "its label");
-    checkCaption(w.pbtnDVD, Key::DvdName, places, findings);
-    checkCaption(w.pbtnVideo, Key::VideoName, places, findings);
+    checkCaptionOf(w.pbtnDVD, Key::DvdName);
+    checkCaptionOf(w.pbtnVideo, Key::VideoName);
 
     // The product texts show when the mouse is over the product's button.
     LauncherView::enter(w.pbtnDVD);
@@ -319,6 +362,27 @@ void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Fi
     checkLabelOf(w.label_title, Key::VideoFeatureName, "the feature title's label");
     checkDescriptionOf(Key::VideoDescription);
     LauncherView::leave(w.pbtnVideo);
+}
+
+} // namespace
+
+void TextFitCheck::run(LauncherView &view, const ConfigCheck::Places &places, Findings &findings)
+{
+    checkTexts(view, places, false, ConfigCheck::kFile, findings);
+}
+
+void TextFitCheck::runLanguage(LauncherView &view, const QString &file,
+                               const ConfigCheck::Places &places, const QString &captionsFile,
+                               Findings &findings)
+{
+    if (!file.isEmpty())
+        checkTexts(view, places, true, file, findings);
+    const QString &tag = view.window().textLanguage();
+    if (tag.isEmpty())
+        return;
+    MainWindow &w = view.window();
+    checkFixedCaption(w.pbtnHome, "Homepage", captionsFile, tag, findings);
+    checkFixedCaption(w.pbtnOrder, "Purchase", captionsFile, tag, findings);
 }
 
 QRect TextFitCheck::captionInk(const QImageButton *button)

@@ -3,6 +3,7 @@
 #include "BundleCheck.h"
 #include "ConfigCheck.h"
 #include "Findings.h"
+#include "LanguageCheck.h"
 #include "LauncherView.h"
 #ifdef SUITE_CHECK_LIBRARIES
 #include "LibraryCheck.h"
@@ -10,6 +11,7 @@
 #include "MainWindow.h"
 #include "PictureCheck.h"
 #include "Renderer.h"
+#include "SuiteLanguage.h"
 #include "SuiteLayout.h"
 #include "TextFitCheck.h"
 
@@ -26,8 +28,12 @@
 
 namespace {
 
-const char kUsage[] = "usage: suite-check [--json] FOLDER\n"
-                      "       suite-check --render DIR [--scale 2] FOLDER\n";
+const char kUsage[] =
+    "usage: suite-check [--json] FOLDER\n"
+    "       suite-check --render DIR [--scale 2] [--language TAG] FOLDER\n"
+    "Checks the folder, each language it carries too. --render paints the window\n"
+    "into DIR and each language's into DIR/<tag>/; with --language, only TAG's,\n"
+    "as a user of that language sees it, into DIR/TAG/.\n";
 
 // Set for the second pass of --scale 2, which renders at scale 2 only.
 const char kScalePass[] = "SUITE_CHECK_SCALE_PASS";
@@ -116,6 +122,7 @@ int check(const QByteArray &folder, const QString &shown, bool json)
     TextFitCheck::run(view, places, findings);
     PictureCheck::run(folder, view.window().size(), findings);
     BundleCheck::run(folder, view, findings);
+    LanguageCheck::run(folder, view, findings);
 #ifdef SUITE_CHECK_LIBRARIES
     LibraryCheck::run(folder, findings);
 #endif
@@ -124,15 +131,28 @@ int check(const QByteArray &folder, const QString &shown, bool json)
     return findings.hasError() ? 1 : 0;
 }
 
-int render(const QByteArray &folder, const QString &dir)
+// The window for no language into dir and each language's into dir/<tag>/;
+// with a language, only that one's.
+int render(const QByteArray &folder, const QString &dir, const QString &language)
 {
-    QString why;
-    const QStringList files = Renderer::renderAll(folder, dir, &why);
-    for (const QString &file : files)
-        std::printf("%s\n", file.toUtf8().constData());
-    if (!why.isEmpty()) {
-        std::fprintf(stderr, "suite-check: %s\n", why.toUtf8().constData());
-        return 2;
+    QList<QStringList> passes;
+    if (language.isEmpty()) {
+        passes << QStringList();
+        for (const QString &tag : LanguageCheck::languages(folder))
+            passes << QStringList{tag};
+    } else {
+        passes << QStringList{language};
+    }
+    for (const QStringList &languages : passes) {
+        QString why;
+        const QString into = languages.isEmpty() ? dir : dir + QLatin1Char('/') + languages.first();
+        const QStringList files = Renderer::renderAll(folder, into, &why, languages);
+        for (const QString &file : files)
+            std::printf("%s\n", file.toUtf8().constData());
+        if (!why.isEmpty()) {
+            std::fprintf(stderr, "suite-check: %s\n", why.toUtf8().constData());
+            return 2;
+        }
     }
     return 0;
 }
@@ -162,18 +182,24 @@ int main(int argc, char **argv)
 {
     bool json = false;
     QByteArray renderDir;
+    QByteArray language;
     QByteArray folder;
     int scale = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--json") {
             json = true;
-        } else if (arg == "--render" || arg == "--scale") {
+        } else if (arg == "--render" || arg == "--scale" || arg == "--language") {
             if (i + 1 >= argc)
                 return usage((arg + " needs a value").constData());
             const QByteArray value(argv[++i]);
             if (arg == "--render") {
                 renderDir = value;
+            } else if (arg == "--language") {
+                if (!SuiteLanguage::isTag(QString::fromLatin1(value)))
+                    return usage("--language takes a tag as Qt names a language: de, pt_BR, "
+                                 "sr_Latn");
+                language = value;
             } else if (value == "1" || value == "2") {
                 scale = value.toInt();
             } else {
@@ -194,6 +220,8 @@ int main(int argc, char **argv)
         return usage("no folder given");
     if (renderDir.isEmpty() && scale != 1)
         return usage("--scale goes with --render");
+    if (renderDir.isEmpty() && !language.isEmpty())
+        return usage("--language goes with --render");
     if (json && !renderDir.isEmpty())
         return usage("--json does not go with --render");
     const QByteArray path = absolute(folder);
@@ -228,9 +256,10 @@ int main(int argc, char **argv)
     if (renderDir.isEmpty())
         return check(path, shown, json);
     const QString dir = QString::fromLocal8Bit(renderDir);
+    const QString tag = QString::fromLatin1(language);
     if (scalePass)
-        return render(path, dir);
-    int status = render(path, dir);
+        return render(path, dir, tag);
+    int status = render(path, dir, tag);
     std::fflush(stdout);
     if (status == 0 && scale == 2)
         status = renderScaleTwo(argc, argv);
