@@ -671,23 +671,23 @@ void tst_SuiteCheck::json()
 void tst_SuiteCheck::renderLanguages_data()
 {
     QTest::addColumn<QString>("japanese"); // the Japanese file's text; empty: the demo's
-    QTest::addColumn<bool>("differs");     // from the default window's pictures
-    QTest::newRow("the demo's Japanese") << QString() << true;
+    QTest::addColumn<bool>("passedOver");  // as if the suite had no Japanese file
+    QTest::newRow("the demo's Japanese") << QString() << false;
     QTest::newRow("a Japanese title alone")
         << QStringLiteral("<ProductConfig><DVDFeatureName>数分でDVDを作成</DVDFeatureName>"
                           "</ProductConfig>")
-        << true;
+        << false;
     QTest::newRow("a Japanese file not well formed")
-        << QStringLiteral("<ProductConfig><DVDFeatureName>数分</Title></ProductConfig>") << false;
+        << QStringLiteral("<ProductConfig><DVDFeatureName>数分</Title></ProductConfig>") << true;
 }
 
 // --render paints the default window into DIR and each language's into
-// DIR/<tag>/: the Japanese pictures show the Japanese texts, unless the
-// launcher passes the file over.
+// DIR/<tag>/: the Japanese pictures show the Japanese texts; a file the
+// launcher passes over gives what a Japanese user sees of a suite without it.
 void tst_SuiteCheck::renderLanguages()
 {
     QFETCH(QString, japanese);
-    QFETCH(bool, differs);
+    QFETCH(bool, passedOver);
     const QString suite = brokenSuite([&](const QString &s) {
         return japanese.isEmpty() || writeFile(s + "/ProductConfig.ja.xml", japanese.toUtf8());
     });
@@ -706,7 +706,18 @@ void tst_SuiteCheck::renderLanguages()
         const QImage inJapanese = QImage(out + QStringLiteral("/ja/") + state);
         QVERIFY(!plain.isNull());
         QCOMPARE(inJapanese.size(), plain.size());
-        QCOMPARE(inJapanese != plain, differs);
+        QVERIFY(inJapanese != plain);
+    }
+    if (passedOver) {
+        const QString without = suite + QStringLiteral(".without");
+        QVERIFY(QFile::remove(suite + QStringLiteral("/ProductConfig.ja.xml")));
+        QCOMPARE(suiteCheck({QStringLiteral("--render"), without, QStringLiteral("--language"),
+                             QStringLiteral("ja"), suite})
+                     .status,
+                 0);
+        for (const QString &state : states)
+            QCOMPARE(QImage(out + QStringLiteral("/ja/") + state),
+                     QImage(without + QStringLiteral("/ja/") + state));
     }
     // Each language its own.
     QVERIFY(QImage(out + QStringLiteral("/de/start.png")) !=
