@@ -471,10 +471,6 @@ void tst_SuiteCheck::localisedDemoChecksClean_data()
 void tst_SuiteCheck::localisedDemoChecksClean()
 {
     QFETCH(QString, language);
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    if (language == QLatin1String("ar"))
-        QSKIP("Qt 5's hinted Arabic at the title's size is a pixel taller than its label");
-#endif
     const QString demo = QStringLiteral(DEMO_SUITE_DIR);
     const QString file = QStringLiteral("ProductConfig.%1.xml").arg(language);
     QVERIFY(QFileInfo(demo + QLatin1Char('/') + file).isFile());
@@ -699,9 +695,9 @@ void tst_SuiteCheck::renderLanguages()
     QCOMPARE(states.size(), 10);
     QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"ar", "de", "ja"}));
-    for (const QString &tag : {"ar", "de", "ja"})
+    for (const QString &tag : QStringList{"ar", "de", "ja"})
         QCOMPARE(QDir(out + QLatin1Char('/') + tag).entryList({QStringLiteral("*.png")}), states);
-    for (const QString &state : {"start.png", "hover-dvd.png"}) {
+    for (const QString &state : QStringList{"start.png", "hover-dvd.png"}) {
         const QImage plain = QImage(out + QLatin1Char('/') + state);
         const QImage inJapanese = QImage(out + QStringLiteral("/ja/") + state);
         QVERIFY(!plain.isNull());
