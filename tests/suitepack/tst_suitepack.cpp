@@ -112,6 +112,9 @@ private slots:
     void initTestCase();
     void packsTheDemo();
     void packedLauncherLoadsOnlyItsOwn();
+    void debugInfoStaysWithTheBuild_data();
+    void debugInfoStaysWithTheBuild();
+    void carriesOnlyTheIcuDataUsed();
     void autorunStartsTheLauncher_data();
     void autorunStartsTheLauncher();
     void refusesBadInput_data();
@@ -269,6 +272,71 @@ void tst_SuitePack::packedLauncherLoadsOnlyItsOwn()
     for (const QString &object : outside)
         QVERIFY2(theirs.contains(QFileInfo(object).canonicalFilePath()),
                  qPrintable(object + " comes from outside the folder"));
+}
+
+void tst_SuitePack::debugInfoStaysWithTheBuild_data()
+{
+    QTest::addColumn<QString>("file");     // in the packed folder
+    QTest::addColumn<QString>("function"); // one of its own
+    QTest::addColumn<QString>("source");   // where gdb finds that function
+    QTest::newRow("Launcher") << "Launcher"
+                              << "main"
+                              << "Source/main.cpp";
+    QTest::newRow("suite-open") << "suite-open"
+                                << "main"
+                                << "tools/suite-open/main.cpp";
+    QTest::newRow("Log.so") << "Log.so"
+                            << "ConfigFileInit"
+                            << "Log/Log.cpp";
+    QTest::newRow("a demo product") << "Disc Kit.app/Contents/MacOS/demo-product"
+                                    << "main"
+                                    << "tools/demo-product/main.cpp";
+}
+
+// Our programs ship without their debug information, and a crash in them
+// still reads with file and line from what the build kept.
+void tst_SuitePack::debugInfoStaysWithTheBuild()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, function);
+    QFETCH(QString, source);
+    const QString packed = m_packed + QLatin1Char('/') + file;
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {"-S", "--wide", packed});
+    QVERIFY(readelf.waitForFinished());
+    const QString sections = QString::fromUtf8(readelf.readAllStandardOutput());
+    QVERIFY2(sections.contains(QLatin1String(" .gnu_debuglink ")), qPrintable(sections));
+    QVERIFY2(!sections.contains(QLatin1String(" .debug_")), qPrintable(sections));
+
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"),
+              {"-nx", "-batch", "-iex",
+               QStringLiteral("set debug-file-directory %1").arg(PACKED_DEBUG_DIR), "-ex",
+               QStringLiteral("info line %1").arg(function), packed});
+    QVERIFY(gdb.waitForFinished(60000 * kTestTimeScale));
+    const QString said = QString::fromUtf8(gdb.readAllStandardOutput());
+    QVERIFY2(
+        said.contains(QRegularExpression(
+            QStringLiteral("^Line [0-9]+ of \"[^\"]*/%1\"").arg(QRegularExpression::escape(source)),
+            QRegularExpression::MultilineOption)),
+        qPrintable(said + QString::fromUtf8(gdb.readAllStandardError())));
+}
+
+// ICU's data library holds every locale's data (30 MiB); the folder carries
+// only what its programs use, and they run on it (tst_customer and the tests
+// above run them).
+void tst_SuitePack::carriesOnlyTheIcuDataUsed()
+{
+    const QStringList icuData =
+        QDir(m_packed + QStringLiteral("/lib")).entryList({QStringLiteral("libicudata.so.*")});
+    QCOMPARE(icuData.size(), 1);
+    const QFileInfo data(m_packed + QStringLiteral("/lib/") + icuData.first());
+    QVERIFY2(data.size() < 1024 * 1024, qPrintable(QString::number(data.size())));
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {"-D", "--defined-only", data.filePath()});
+    QVERIFY(nm.waitForFinished());
+    QVERIFY(QString::fromUtf8(nm.readAllStandardOutput())
+                .contains(QRegularExpression(QStringLiteral(" R icudt[0-9]+_dat\n"))));
 }
 
 void tst_SuitePack::autorunStartsTheLauncher_data()

@@ -11,13 +11,90 @@
 #   QT_CONF      the qt.conf to put beside the launcher
 #   AUTORUN      the start-up file of removable media
 #   PATCHELF     the patchelf program
+#   OBJCOPY      the objcopy program
+#   DEBUG_DIR    where the programs' debug information stays (DebugInfo.cmake)
+#   ICU_DATA_ITEMS  the items of ICU's data to carry (icu-data.txt)
+#   ICUPKG, GENCCODE, CXX  ICU's tools and a compiler, to build that data
+#                library; when one is missing, ICU's data is carried whole
 cmake_minimum_required(VERSION 3.21)
 
-foreach(var OUT PROGRAMS LOG PLUGIN_DIR PLUGINS SYSTEM_LIBRARIES QT_CONF AUTORUN PATCHELF)
+foreach(var OUT PROGRAMS LOG PLUGIN_DIR PLUGINS SYSTEM_LIBRARIES QT_CONF AUTORUN PATCHELF
+    OBJCOPY DEBUG_DIR ICU_DATA_ITEMS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "StageRuntime.cmake needs ${var}")
   endif()
 endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/DebugInfo.cmake")
+
+# ICU's data library with only the items the list names, under the same
+# soname and data symbol (icudt<version>_dat), built from the build machine's
+# own ICU: its data is taken out of the library, trimmed by icupkg, turned
+# into assembly by genccode and linked again. Returns false in ok, with a
+# reason in why, when that cannot be done.
+function(trim_icu_data from to work ok why)
+  set(${ok} FALSE PARENT_SCOPE)
+  get_filename_component(name "${to}" NAME)
+  if(NOT name MATCHES "^libicudata\\.so\\.([0-9]+)$")
+    set(${why} "${name} is not named as ICU's data library" PARENT_SCOPE)
+    return()
+  endif()
+  set(version "${CMAKE_MATCH_1}")
+  set(package "icudt${version}l")
+  foreach(tool ICUPKG GENCCODE CXX)
+    if(NOT ${tool} OR NOT EXISTS "${${tool}}")
+      set(${why} "no ${tool} (Debian: icu-devtools)" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}/kept")
+  # The library's read-only data is the package and nothing else.
+  execute_process(COMMAND "${OBJCOPY}" -O binary --only-section=.rodata "${from}"
+      "${work}/${package}.dat"
+    RESULT_VARIABLE status)
+  execute_process(COMMAND "${ICUPKG}" -l "${work}/${package}.dat"
+    OUTPUT_VARIABLE items RESULT_VARIABLE listed ERROR_VARIABLE error)
+  if(NOT status EQUAL 0 OR NOT listed EQUAL 0)
+    set(${why} "its data cannot be read: ${error}" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "\n$" "" items "${items}")
+  string(REPLACE "\n" ";" items "${items}")
+  file(STRINGS "${ICU_DATA_ITEMS}" keep REGEX "^[^#]")
+  foreach(item IN LISTS keep)
+    if(NOT item IN_LIST items)
+      set(${why} "it has no ${item}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(drop ${items})
+  list(REMOVE_ITEM drop ${keep})
+  string(REPLACE ";" "\n" drop "${drop}")
+  file(WRITE "${work}/drop.txt" "${drop}\n")
+  execute_process(COMMAND "${ICUPKG}" -tl -r "${work}/drop.txt" "${work}/${package}.dat"
+      "${work}/kept/${package}.dat"
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    set(${why} "icupkg failed: ${error}" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND "${GENCCODE}" -a gcc -e "icudt${version}" -d "${work}/kept"
+      "${work}/kept/${package}.dat"
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    set(${why} "genccode failed: ${error}" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND "${CXX}" -shared -nostdlib "-Wl,-soname,${name}" -o "${to}"
+      "${work}/kept/${package}_dat.S"
+    RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    set(${why} "linking it failed: ${error}" PARENT_SCOPE)
+    return()
+  endif()
+  file(REMOVE_RECURSE "${work}")
+  set(${ok} TRUE PARENT_SCOPE)
+endfunction()
 
 set(plugin_files)
 set(plugin_names)
@@ -78,19 +155,27 @@ set(stage "${OUT}.new")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/lib")
 
-# Each library under the name the programs ask for (a link's target, copied).
-set(libraries)
-foreach(path IN LISTS resolved)
+# Each library under the name the programs ask for (a link's target, copied),
+# byte for byte: the programs' DT_RPATH finds them (see below). ICU's data
+# library alone is trimmed.
+function(carry_library path)
   get_filename_component(name "${path}" NAME)
   file(REAL_PATH "${path}" real)
+  if(name MATCHES "^libicudata\\.")
+    trim_icu_data("${real}" "${stage}/lib/${name}" "${OUT}.icu" trimmed why)
+    if(trimmed)
+      return()
+    endif()
+    message(WARNING "suite runtime: ICU's data is carried whole (30 MiB), as ${why}")
+  endif()
   file(COPY_FILE "${real}" "${stage}/lib/${name}")
-  list(APPEND libraries "${stage}/lib/${name}")
+endfunction()
+foreach(path IN LISTS resolved)
+  carry_library("${path}")
 endforeach()
 foreach(name IN LISTS conflicting_FILENAMES)
   list(GET conflicting_${name} 0 path)
-  file(REAL_PATH "${path}" real)
-  file(COPY_FILE "${real}" "${stage}/lib/${name}")
-  list(APPEND libraries "${stage}/lib/${name}")
+  carry_library("${path}")
 endforeach()
 
 foreach(plugin IN LISTS plugin_names)
@@ -100,10 +185,11 @@ foreach(plugin IN LISTS plugin_names)
   file(COPY_FILE "${real}" "${stage}/plugins/${plugin}")
 endforeach()
 
+# Our own programs without their debug information, which stays in DEBUG_DIR.
 set(programs)
 foreach(program IN LISTS PROGRAMS LOG)
   get_filename_component(name "${program}" NAME)
-  file(COPY_FILE "${program}" "${stage}/${name}")
+  copy_without_debug("${program}" "${stage}/${name}" "${DEBUG_DIR}" "${OBJCOPY}")
   list(APPEND programs "${stage}/${name}")
 endforeach()
 file(COPY_FILE "${QT_CONF}" "${stage}/qt.conf")
@@ -112,7 +198,12 @@ file(CHMOD "${stage}/autorun.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUT
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # DT_RPATH, not DT_RUNPATH: searched before LD_LIBRARY_PATH, so that no other
-# Qt on the customer's machine is ever mixed in.
+# Qt on the customer's machine is ever mixed in. The loader searches a
+# program's DT_RPATH for every library it loads, a library's needs and a
+# plugin's too, unless one on the way has a DT_RUNPATH (none of those carried
+# has either), so the libraries need none of their own: patchelf would grow
+# each by a copy of its string table (3 MiB in all). The plugins keep theirs,
+# so that the folder's checker finds their libraries from them alone.
 function(set_rpath rpath)
   foreach(file IN LISTS ARGN)
     execute_process(COMMAND "${PATCHELF}" --force-rpath --set-rpath "${rpath}" "${file}"
@@ -130,7 +221,6 @@ foreach(program IN LISTS programs)
     set_rpath("$ORIGIN/lib" "${program}")
   endif()
 endforeach()
-set_rpath("$ORIGIN" ${libraries})
 file(GLOB_RECURSE plugins "${stage}/plugins/*.so")
 set_rpath("$ORIGIN/../../lib" ${plugins})
 
