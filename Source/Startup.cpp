@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "AppPath.h"
+#include "FontconfigWarmup.h"
 #include "LauncherStyle.h"
 #include "Log.h"
 #include "MainWindow.h"
@@ -31,6 +32,8 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     const SuiteInstance instance(szExeDir);
     if (instance.handOver())
         return 0;
+    // Fonts get ready while Qt connects to the display.
+    FontconfigWarmup fonts;
 
     // The window paints with the raster engine and never with OpenGL, so on
     // X11 Qt need not load and start a GL driver at start-up: that is most of
@@ -53,6 +56,7 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
 #endif
     QApplication a(argc, argv);
     QApplication::setStyle(new LauncherStyle);
+    fonts.wait();
     MainWindow *mainwindow = new MainWindow(nullptr, QLocale::system().uiLanguages());
     mainwindow->show();
     // A few system calls, before the first frame is painted.

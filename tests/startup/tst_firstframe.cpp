@@ -68,6 +68,12 @@ void tst_FirstFrame::firstFrameIsFinished()
     LauncherRun run(m_xvfb.display());
     QProcessEnvironment env = run.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // As a desktop session gives it, so that Qt has nothing to warn of.
+    const QString runtime = folder.scratchPath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     if (ratio != 1)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
     // The launcher takes the user's languages from LANGUAGE before the locale.
@@ -80,6 +86,8 @@ void tst_FirstFrame::firstFrameIsFinished()
     QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), LauncherRun::kWaitMs);
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
              run.errorOutput().constData());
+    // A start has nothing to tell the user's terminal.
+    QCOMPARE(run.errorOutput(), QByteArray());
 
     const QImage first(out + QStringLiteral("/first.png"));
     const QImage settled(out + QStringLiteral("/settled.png"));
