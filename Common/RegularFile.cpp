@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,4 +149,23 @@ RegularFile::Status RegularFile::copy(const char *path, int target, int &error, 
             written += w;
         }
     }
+}
+
+std::string RegularFile::realPath(const char *path, int &error)
+{
+    error = 0;
+    char *real = ::realpath(path, nullptr);
+    if (!real) {
+        error = errno;
+        return std::string();
+    }
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+std::string RegularFile::realPath(const char *path)
+{
+    int error = 0;
+    return realPath(path, error);
 }

@@ -2,6 +2,7 @@
 #define REGULARFILE_H
 
 #include <cstddef>
+#include <string>
 
 // Reading a file that comes from outside: only a regular file, never
 // blocking (a FIFO or device in its place is refused, not waited on), and
@@ -43,6 +44,11 @@ public:
     // the failed open, read or write (ENOSPC for a full disk), and writing
     // tells whether it was the write.
     static Status copy(const char *path, int target, int &error, bool &writing);
+
+    // The path of the existing file or folder at path, absolute and without
+    // links, "." or ".."; empty when it has none, error then the errno.
+    static std::string realPath(const char *path, int &error);
+    static std::string realPath(const char *path);
 
 private:
     using Resize = char *(*)(void *buffer, std::size_t size);

@@ -342,12 +342,9 @@ void MainWindow::initializeInfo()
     // The window's own texts speak the configuration's language, so that the
     // two never mix where the suite has the user's; else the user's own.
     m_textLanguage.clear();
-    if (!m_languages.isEmpty()) {
-        char szFolder[kBufferSize] = {0};
-        strconv::wideToUtf8(m_szAppPath, szFolder, sizeof szFolder);
-        m_textLanguage = m_translator.install(QByteArray(szFolder),
+    if (!m_languages.isEmpty())
+        m_textLanguage = m_translator.install(configure.folder(),
                                               SuiteLanguage::candidatesIn(m_languages, m_language));
-    }
 
     copyWide(szTempBuffer, kBufferSize, configure.value(L"HomePage"));
     m_strHomePage = toQString(szTempBuffer);

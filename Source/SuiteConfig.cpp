@@ -25,7 +25,8 @@ SuiteConfig::SuiteConfig(const wchar_t *pAppPath, const QStringList &uiLanguages
     if (!uiLanguages.isEmpty()) {
         char szFolder[strconv::kBufferSize] = {0};
         strconv::wideToUtf8(pAppPath, szFolder, sizeof szFolder);
-        const QStringList held = SuiteLanguage::configurationLanguages(QByteArray(szFolder));
+        m_folder = QByteArray(szFolder);
+        const QStringList held = SuiteLanguage::configurationLanguages(m_folder);
         for (const QString &tag : SuiteLanguage::candidates(uiLanguages)) {
             if (!held.contains(tag))
                 continue;

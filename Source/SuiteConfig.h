@@ -1,6 +1,7 @@
 #ifndef SUITECONFIG_H
 #define SUITECONFIG_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,8 @@ public:
 
     // The chosen language's tag; empty when ProductConfig.xml alone is read.
     const QString &language() const { return m_language; }
+    // The suite folder in UTF-8, when the user's languages were given.
+    const QByteArray &folder() const { return m_folder; }
 
     // The key's value, never null; valid until the next call.
     const wchar_t *value(const wchar_t *pKey);
@@ -33,6 +36,7 @@ private:
     void *m_pLanguage = nullptr;
     void *m_pDefault = nullptr;
     QString m_language;
+    QByteArray m_folder;
 };
 
 #endif // SUITECONFIG_H

@@ -1,13 +1,11 @@
 #include "SuiteLanguage.h"
 
+#include "RegularFile.h"
 #include "SuiteLayout.h"
 
 #include <QLocale>
 
-#include <climits>
-#include <cstdlib>
 #include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -28,14 +26,6 @@ bool isAlnumAscii(QChar c)
     return isLowerAscii(c.toLower()) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
-// The canonical path of an existing file or folder; empty when it has none.
-QByteArray canonical(const QByteArray &path)
-{
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.constData(), nullptr),
-                                                         &std::free);
-    return resolved ? QByteArray(resolved.get()) : QByteArray();
-}
-
 // A regular file, or a link that ends at one inside the folder: a vendor's
 // folder may link one language's file to another's, but never reach out.
 bool isUsable(const QByteArray &folder, const QByteArray &path)
@@ -54,8 +44,9 @@ bool isUsable(const QByteArray &folder, const QByteArray &path)
 
 bool SuiteLanguage::isInside(const QByteArray &folder, const QByteArray &path)
 {
-    const QByteArray inside = canonical(folder.isEmpty() ? QByteArray("/") : folder);
-    const QByteArray target = canonical(path);
+    const QByteArray inside = QByteArray::fromStdString(
+        RegularFile::realPath(folder.isEmpty() ? "/" : folder.constData()));
+    const QByteArray target = QByteArray::fromStdString(RegularFile::realPath(path.constData()));
     return !inside.isEmpty() && target.startsWith(inside.endsWith('/') ? inside : inside + '/');
 }
 

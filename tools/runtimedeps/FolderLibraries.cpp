@@ -1,6 +1,7 @@
 #include "FolderLibraries.h"
 
 #include "ElfFile.h"
+#include "RegularFile.h"
 #include "SystemLibraries.h"
 
 #include <QFile>
@@ -38,12 +39,7 @@ struct Search
 
 QByteArray realPath(const QByteArray &path)
 {
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return QByteArray();
-    const QByteArray result(resolved);
-    std::free(resolved);
-    return result;
+    return QByteArray::fromStdString(RegularFile::realPath(path.constData()));
 }
 
 QByteArray directoryOf(const QByteArray &path)

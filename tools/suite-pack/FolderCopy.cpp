@@ -18,15 +18,7 @@ namespace {
 
 std::string realPath(const std::string &path, int &error)
 {
-    error = 0;
-    char *real = ::realpath(path.c_str(), nullptr);
-    if (!real) {
-        error = errno;
-        return std::string();
-    }
-    std::string result(real);
-    std::free(real);
-    return result;
+    return RegularFile::realPath(path.c_str(), error);
 }
 
 std::string join(const std::string &folder, const std::string &name)

@@ -4,6 +4,7 @@
 #include "ElfFile.h"
 #endif
 #include "FolderCopy.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,12 +32,7 @@ std::string withoutTrailingSlashes(std::string path)
 
 std::string realPath(const std::string &path)
 {
-    char *real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return std::string();
-    std::string result(real);
-    std::free(real);
-    return result;
+    return RegularFile::realPath(path.c_str());
 }
 
 bool isEmptyFolder(const std::string &path)
