@@ -366,6 +366,15 @@ QList<Row> rows()
         {"translation that does not load",
          [](const QString &s) { return brokenTranslation(s, "launcher_ja.qm"); }, "warning",
          "translations/launcher_ja.qm", "", "[ja] not a translation that the launcher can load"},
+        {"translations folder linked from outside the folder",
+         [](const QString &s) {
+             const QString outside = s + ".translations";
+             return QDir().mkpath(outside) &&
+                    writeFile(outside + "/launcher_de.qm", "not read\n") &&
+                    QFile::link(outside, s + "/translations");
+         },
+         "warning", "translations", "",
+         "outside the suite folder: the launcher follows links only to files inside it"},
         {"translation misnamed",
          [](const QString &s) { return brokenTranslation(s, "launcher-pt-br.qm"); }, "warning",
          "translations/launcher-pt-br.qm", "",

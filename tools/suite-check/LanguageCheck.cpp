@@ -162,13 +162,16 @@ void LanguageCheck::run(const QByteArray &folder, const LauncherView &base, Find
                SuiteLayout::kTranslationSuffix, translated, findings);
     struct stat st;
     const QByteArray translations = folder + '/' + SuiteLayout::kTranslationFolder;
-    if (::lstat(translations.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        const QString why = whyUnused(folder, translations);
-        if (why.contains(QLatin1String("outside"))) {
-            findings.setLanguage(QString());
-            findings.add(Findings::Warning, QLatin1String(SuiteLayout::kTranslationFolder),
-                         QStringLiteral("%1; the launcher reads no translation there").arg(why));
-        }
+    // A translations folder that links out is passed over whole.
+    if (::lstat(translations.constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::stat(translations.constData(), &st) == 0 &&
+        !SuiteLanguage::isInside(folder, translations)) {
+        findings.setLanguage(QString());
+        findings.add(Findings::Warning, QLatin1String(SuiteLayout::kTranslationFolder),
+                     QStringLiteral("a symbolic link to %1, outside the suite folder: the launcher "
+                                    "follows links only to files inside it, and reads no "
+                                    "translation there")
+                         .arg(QString::fromUtf8(linkTarget(translations))));
     }
 
     for (const QString &tag : translated) {
