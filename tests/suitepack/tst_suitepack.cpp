@@ -281,7 +281,7 @@ void tst_SuitePack::debugInfoStaysWithTheBuild_data()
     QTest::addColumn<QString>("source");   // where gdb finds that function
     QTest::newRow("Launcher") << "Launcher"
                               << "main"
-                              << "Source/main.cpp";
+                              << "Source/startup/main.cpp";
     QTest::newRow("suite-open") << "suite-open"
                                 << "main"
                                 << "tools/suite-open/main.cpp";

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The libraries that a suite folder leaves to the customer's system, as
-// tools/suite-pack/system-libraries.txt lists them (compiled in from it).
+// tools/runtimedeps/system-libraries.txt lists them (compiled in from it).
 class SystemLibraries
 {
 public:
