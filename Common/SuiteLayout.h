@@ -45,6 +45,12 @@ public:
     // The key's element name in the file ("HomePage", "copyRight").
     static const char *keyName(Key key);
 
+    // The key that gives the order page: the address template RegnowURL,
+    // with the affiliate ID put in place of its "%s", where an AID is given;
+    // else the address in Order.
+    static Key orderPageKey(bool bAidGiven) { return bAidGiven ? Key::RegnowUrl : Key::Order; }
+    static constexpr const char *kAidPlaceholder = "%s";
+
     // What the launcher keeps of a value: AID and the product buttons'
     // captions in characters; every other value, a bundle name and any path
     // in bytes of UTF-8, never cutting a character.

@@ -1,5 +1,7 @@
 #include "X11Desktop.h"
 
+#include "StartupNotice.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -320,4 +322,31 @@ void X11Desktop::activate(Window window, std::uint32_t time)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
     sync();
+}
+
+std::string X11Desktop::newStartupId(const char *program, unsigned sequence)
+{
+    return StartupNotice::makeId(program, static_cast<long>(::getpid()), hostName(), sequence,
+                                 serverTime());
+}
+
+void X11Desktop::activateForStart(Window window, const std::string &startupId)
+{
+    const std::uint32_t time = StartupNotice::timeOf(startupId);
+    activate(window, time ? time : serverTime());
+    endStartup(startupId);
+}
+
+void X11Desktop::endStartup(const std::string &id)
+{
+    if (!id.empty())
+        sendStartupMessage(StartupNotice::removeMessage(id));
+}
+
+bool X11Desktop::sawStartupEnd(const std::string &id)
+{
+    bool ended = false;
+    for (const std::string &message : takeStartupMessages())
+        ended = ended || (!id.empty() && StartupNotice::isRemoveOf(message, id));
+    return ended;
 }

@@ -44,6 +44,19 @@ public:
     // time); without a window manager, maps, raises and focuses it itself.
     void activate(Window window, std::uint32_t time);
 
+    // A new startup-notification id for a start by program (this process),
+    // the sequence-th of this process, at the server's time now.
+    std::string newStartupId(const char *program, unsigned sequence);
+    // Activates window for the start of startupId: at the time of that start
+    // (the user's action), else now; then ends the start's notification, as
+    // no new window will end it.
+    void activateForStart(Window window, const std::string &startupId);
+    // Ends the notification of the start of id; nothing for an empty id.
+    void endStartup(const std::string &id);
+    // Reads what the server has sent without waiting: true when it holds the
+    // end of the start of id. Needs watchStartupMessages().
+    bool sawStartupEnd(const std::string &id);
+
     // Sends message to every client watching the root window, and waits
     // until the server has handled it.
     void sendStartupMessage(const std::string &message);

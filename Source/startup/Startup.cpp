@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <string>
@@ -20,16 +21,15 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
 {
     char szPath[strconv::kBufferSize] = {0};
     wchar_t sz_conv_temp[strconv::kBufferSize] = {0};
-    // The path is UTF-8 whatever the locale, so it needs no locale yet.
-    AppPath::fromArgument(argc > 0 ? argv[0] : nullptr, szPath, sizeof szPath);
+    // The path is UTF-8 whatever the locale, so it needs no locale yet. The
+    // window, the one-launcher key and the plugins all take this folder.
+    AppPath::suiteFolder(argc > 0 ? argv[0] : nullptr, szPath, sizeof szPath);
     strconv::utf8ToWide(szPath, sz_conv_temp, strconv::kBufferSize);
     SetAppPath(sz_conv_temp);
 
-    char szExeDir[strconv::kBufferSize] = {0};
-    AppPath::executableDirectory(szExeDir, sizeof szExeDir);
     // One launcher per suite folder: a second one hands over before it has
     // made the application object (see SuiteInstance::tryHandOver).
-    const SuiteInstance instance(szExeDir);
+    const SuiteInstance instance(szPath);
     if (instance.handOver())
         return 0;
     // Fonts get ready while Qt connects to the display.
@@ -45,11 +45,11 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     }
     // A packed suite folder carries Qt's plugins beside the launcher: only
     // those are loaded, whatever QT_PLUGIN_PATH says of another Qt.
-    const std::string platforms = std::string(szExeDir) + "/plugins/platforms";
+    const std::string platforms = std::string(szPath) + "/plugins/platforms";
     struct stat st;
-    if (szExeDir[0] && ::stat(platforms.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::stat(platforms.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         QCoreApplication::setLibraryPaths(
-            {QFile::decodeName(szExeDir) + QStringLiteral("/plugins")});
+            {QFileInfo(QFile::decodeName(szPath) + QStringLiteral("/plugins")).absoluteFilePath()});
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 always scales to the screen's density; Qt 5 only when asked first.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -46,19 +46,6 @@ QString LauncherTranslator::builtInFile(const QString &tag)
            tag + QLatin1String(SuiteLayout::kTranslationSuffix);
 }
 
-QStringList LauncherTranslator::builtInLanguages()
-{
-    registerBuiltIns();
-    QStringList tags;
-    const QString prefix = QLatin1String(SuiteLayout::kTranslationPrefix);
-    const QString suffix = QLatin1String(SuiteLayout::kTranslationSuffix);
-    for (const QString &name : QDir(kBuiltInFolder).entryList(QDir::Files, QDir::Name)) {
-        if (name.startsWith(prefix) && name.endsWith(suffix))
-            tags.append(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()));
-    }
-    return tags;
-}
-
 bool LauncherTranslator::load(const QByteArray &path, QTranslator &translator, QByteArray &data)
 {
     if (RegularFile::read(path.constData(), kMaxTranslationSize, data) != RegularFile::Status::Read)

@@ -25,8 +25,6 @@ public:
     // Reads a vendor's translation file; false when it cannot be read or is
     // not a translation that Qt loads.
     static bool load(const QByteArray &path, QTranslator &translator, QByteArray &data);
-    // The languages built into the launcher, sorted.
-    static QStringList builtInLanguages();
 
 private:
     static QString builtInFile(const QString &tag);

@@ -62,6 +62,13 @@ bool SuiteConfig::givesAnyValue(void *pConfig)
     return false;
 }
 
+const wchar_t *SuiteConfig::value(SuiteLayout::Key key)
+{
+    wchar_t szKey[64];
+    strconv::utf8ToWide(SuiteLayout::keyName(key), szKey, sizeof szKey / sizeof szKey[0]);
+    return value(szKey);
+}
+
 const wchar_t *SuiteConfig::value(const wchar_t *pKey)
 {
     if (m_pLanguage) {

@@ -1,6 +1,8 @@
 #ifndef SUITECONFIG_H
 #define SUITECONFIG_H
 
+#include "SuiteLayout.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,10 +30,11 @@ public:
     const QByteArray &folder() const { return m_folder; }
 
     // The key's value, never null; valid until the next call.
-    const wchar_t *value(const wchar_t *pKey);
+    const wchar_t *value(SuiteLayout::Key key);
 
 private:
     static bool givesAnyValue(void *pConfig);
+    const wchar_t *value(const wchar_t *pKey);
 
     void *m_pLanguage = nullptr;
     void *m_pDefault = nullptr;

@@ -3,18 +3,13 @@
 #include "DescriptionLines.h"
 #include "HighDensityImage.h"
 #include "LabelTextKeeper.h"
-#include "LaunchFeedback.h"
 #include "Log.h"
 #include "Opener.h"
 #include "SuiteConfig.h"
 #include "SuiteLanguage.h"
+#include "WindowDesktop.h"
+#include "WindowLayout.h"
 
-#ifdef LAUNCHER_X11_DESKTOP
-#include "StartupNotice.h"
-#include "X11Desktop.h"
-#endif
-
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -23,6 +18,10 @@
 #include <QWindow>
 #include <initializer_list>
 
+using ButtonId = WindowLayout::ButtonId;
+using Key = SuiteLayout::Key;
+using Picture = SuiteLayout::Picture;
+
 namespace {
 
 // How long the busy pointer shows at most: a product's window, a browser's.
@@ -30,15 +29,15 @@ const int kProductStartMs = 10000;
 const int kPageOpenMs = 5000;
 
 // An empty address or product name leaves its button without effect.
-void openTarget(const QByteArray &target, const wchar_t *pAppPath, LaunchFeedback *pFeedback,
+void openTarget(const QByteArray &target, const wchar_t *pAppPath, WindowDesktop *pDesktop,
                 int mostMs)
 {
     if (target.isEmpty())
         return;
     char szPath[strconv::kBufferSize];
     strconv::wideToUtf8(pAppPath, szPath, sizeof szPath);
-    if (!Opener::open(target, QByteArray(szPath), pFeedback->begin(mostMs)))
-        pFeedback->end();
+    if (!Opener::open(target, QByteArray(szPath), pDesktop->beginStart(mostMs)))
+        pDesktop->endStart();
 }
 
 // What a screen reader says of a product: its feature title and its
@@ -58,6 +57,13 @@ QString spokenDescription(const QString &title, const QString &description, cons
     return heading + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + text;
 }
 
+// The picture's name as the window joins it to the suite folder: "/images/button.png".
+std::wstring imageName(SuiteLayout::Picture picture)
+{
+    const std::string name = '/' + SuiteLayout::picturePath(picture);
+    return std::wstring(name.begin(), name.end());
+}
+
 QString opensInBrowser(const QString &address)
 {
     return address.isEmpty() ? QString() : QStringLiteral("opens %1 in the browser").arg(address);
@@ -72,7 +78,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &languages)
     GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
     // The background takes longest to decode: it decodes on another thread
     // while the form and the texts are set up, ready for the first paint.
-    const QString background = imagePath(L"/images/background.png");
+    const QString background = imagePath(imageName(Picture::Background).c_str());
     if (HighDensityImage::wanted(devicePixelRatioF()))
         m_denseBackground.prefetch(HighDensityImage::densePath(background));
     else
@@ -103,7 +109,7 @@ QString MainWindow::imagePath(const wchar_t *pImageName) const
 QImage MainWindow::GetImage(const wchar_t *pImageName, QRectF &rect)
 {
     const QString path = imagePath(pImageName);
-    const bool bBackground = wcscmp(pImageName, L"/images/background.png") == 0;
+    const bool bBackground = imageName(Picture::Background) == pImageName;
     ImageFile &file = bBackground ? m_background : m_icon;
     QImage image;
     if (HighDensityImage::wanted(devicePixelRatioF())) {
@@ -126,13 +132,13 @@ void MainWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QRectF source;
-    const QImage background = GetImage(L"/images/background.png", source);
-    const QRectF targetMainWindow(0, 0, 688, 419);
+    const QImage background = GetImage(imageName(Picture::Background).c_str(), source);
+    const QRectF targetMainWindow(QPointF(0, 0), WindowLayout::windowSize());
     painter.drawImage(targetMainWindow, background, source);
 
     QRectF sourceDvd;
-    const QImage icon = GetImage(L"/images/suite_icon.png", sourceDvd);
-    const QRectF targetDvd(11, 12, 32, 32);
+    const QImage icon = GetImage(imageName(Picture::SuiteIcon).c_str(), sourceDvd);
+    const QRectF targetDvd(WindowLayout::suiteIcon());
     painter.drawImage(targetDvd, icon, sourceDvd);
 }
 
@@ -178,29 +184,7 @@ void MainWindow::drawTextsAhead()
 
 void MainWindow::bringForward(const QByteArray &startupId)
 {
-    // show() alone leaves a minimised window minimised.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-#ifdef LAUNCHER_X11_DESKTOP
-    // A window manager may hold back a program that activates itself unasked;
-    // this comes from the user starting the launcher again, so it is asked as
-    // a pager asks, with the time of that start. The desktop's notice of that
-    // start ends here, as no window of its own will end it.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    X11Desktop desktop;
-    if (!desktop.isConnected())
-        return;
-    const std::string id = startupId.toStdString();
-    const std::uint32_t time = StartupNotice::timeOf(id);
-    desktop.activate(static_cast<X11Desktop::Window>(winId()), time ? time : desktop.serverTime());
-    if (!id.empty())
-        desktop.sendStartupMessage(StartupNotice::removeMessage(id));
-#else
-    Q_UNUSED(startupId);
-#endif
+    windowDesktop()->bringForward(startupId);
 }
 
 void MainWindow::initializeKeyboard()
@@ -301,42 +285,35 @@ void MainWindow::reloadInfo()
     initializeInfo();
 }
 
-LaunchFeedback *MainWindow::launchFeedback()
+WindowDesktop *MainWindow::windowDesktop()
 {
-    if (!m_pLaunchFeedback)
-        m_pLaunchFeedback = new LaunchFeedback(this);
-    return m_pLaunchFeedback;
+    if (!m_pDesktop)
+        m_pDesktop = new WindowDesktop(this);
+    return m_pDesktop;
 }
 
 void MainWindow::OnDVD()
 {
-    openTarget(dvdTarget(), m_szAppPath, launchFeedback(), kProductStartMs);
+    openTarget(dvdTarget(), m_szAppPath, windowDesktop(), kProductStartMs);
 }
 
 void MainWindow::OnVideo()
 {
-    openTarget(videoTarget(), m_szAppPath, launchFeedback(), kProductStartMs);
+    openTarget(videoTarget(), m_szAppPath, windowDesktop(), kProductStartMs);
 }
 
 void MainWindow::OnHomePage()
 {
-    openTarget(homePageTarget(), m_szAppPath, launchFeedback(), kPageOpenMs);
+    openTarget(homePageTarget(), m_szAppPath, windowDesktop(), kPageOpenMs);
 }
 
 void MainWindow::OnOrderPage()
 {
-    openTarget(orderPageTarget(), m_szAppPath, launchFeedback(), kPageOpenMs);
+    openTarget(orderPageTarget(), m_szAppPath, windowDesktop(), kPageOpenMs);
 }
 
 void MainWindow::initializeInfo()
 {
-    wchar_t szTempBuffer[strconv::kBufferSize] = {0};
-    wchar_t szwAID[20] = {0};
-    wchar_t szAppInfo[strconv::kBufferSize] = {0};
-    using strconv::copyWide;
-    using strconv::kBufferSize;
-    using strconv::toQString;
-
     SuiteConfig configure(m_szAppPath, m_languages);
     m_language = configure.language();
     // The window's own texts speak the configuration's language, so that the
@@ -346,92 +323,100 @@ void MainWindow::initializeInfo()
         m_textLanguage = m_translator.install(configure.folder(),
                                               SuiteLanguage::candidatesIn(m_languages, m_language));
 
-    copyWide(szTempBuffer, kBufferSize, configure.value(L"HomePage"));
-    m_strHomePage = toQString(szTempBuffer);
-
-    copyWide(szwAID, sizeof szwAID / sizeof szwAID[0], configure.value(L"AID"));
-    if (szwAID[0] != 0) {
-        copyWide(szTempBuffer, kBufferSize, configure.value(L"RegnowURL"));
-        m_strOrderPage = toQString(szTempBuffer);
-        m_strOrderPage.replace(QStringLiteral("%s"), toQString(szwAID), Qt::CaseSensitive);
-    } else {
-        copyWide(szTempBuffer, kBufferSize, configure.value(L"Order"));
-        m_strOrderPage = toQString(szTempBuffer);
-    }
-
-    copyWide(szTempBuffer, kBufferSize, configure.value(L"DVDName"));
-    m_strDVDProductName = toQString(szTempBuffer);
-    copyWide(szTempBuffer, kBufferSize, configure.value(L"VideoName"));
-    m_strVideoProductName = toQString(szTempBuffer);
-    copyWide(szTempBuffer, kBufferSize, configure.value(L"ProductName"));
-    m_strSuiteProductName = toQString(szTempBuffer);
-    copyWide(szTempBuffer, kBufferSize, configure.value(L"copyRight"));
-    m_strCopyright = toQString(szTempBuffer);
+    readAddresses(configure);
+    m_strDVDProductName = readValue(configure, Key::DvdName);
+    m_strVideoProductName = readValue(configure, Key::VideoName);
+    m_strSuiteProductName = readValue(configure, Key::ProductName);
+    m_strCopyright = readValue(configure, Key::Copyright);
 
     label_productName->setText(m_strSuiteProductName);
     m_strCopyright.replace(QLatin1Char('%'), QLatin1Char('\n'));
     label_copyRight->setText(m_strCopyright);
 
-    SetButtonImages(m_szAppPath, pbtnHome, L"/images/homepage.png", L"/images/homepage_down.png",
-                    L"/images/homepage_on.png", L"", true, false);
+    initializePageButtons();
+
+    // The DVD product's texts stand in the labels before the mouse touches a button.
+    initializeProduct(configure, ButtonId::Dvd, Key::DvdName, Key::DvdFeatureName,
+                      Key::DvdDescription)
+        ->enterEvent();
+    m_pVideoHandle = initializeProduct(configure, ButtonId::Video, Key::VideoName,
+                                       Key::VideoFeatureName, Key::VideoDescription);
+
+    setWindowTitle(readValue(configure, Key::Title));
+}
+
+QString MainWindow::readValue(SuiteConfig &configure, Key key)
+{
+    wchar_t szTempBuffer[strconv::kBufferSize] = {0};
+    strconv::copyWide(szTempBuffer, strconv::kBufferSize, configure.value(key));
+    return strconv::toQString(szTempBuffer);
+}
+
+void MainWindow::readAddresses(SuiteConfig &configure)
+{
+    m_strHomePage = readValue(configure, Key::HomePage);
+    // The order page: the template with the affiliate ID put in, where there
+    // is an ID; else the address as given.
+    wchar_t szwAID[SuiteLayout::kAidCharacters + 1] = {0};
+    strconv::copyWide(szwAID, sizeof szwAID / sizeof szwAID[0], configure.value(Key::Aid));
+    const Key orderKey = SuiteLayout::orderPageKey(szwAID[0] != 0);
+    m_strOrderPage = readValue(configure, orderKey);
+    if (orderKey == Key::RegnowUrl)
+        m_strOrderPage.replace(QLatin1String(SuiteLayout::kAidPlaceholder),
+                               strconv::toQString(szwAID), Qt::CaseSensitive);
+}
+
+void MainWindow::initializePageButtons()
+{
+    setButtonPictures(pbtnHome, ButtonId::HomePage);
     //: Caption on the small home page button's picture, which leaves it about
     //: 75 pixels: keep it short
     pbtnHome->setText(tr("Homepage"));
-    pbtnHome->setTextAlignment(Qt::AlignLeft);
-    pbtnHome->setTextOffset(40, 14);
     pbtnHome->setAccessibleDescription(opensInBrowser(m_strHomePage));
 
-    SetButtonImages(m_szAppPath, pbtnOrder, L"/images/purchase.png", L"/images/purchase_down.png",
-                    L"/images/purchase_on.png", L"", true, false);
+    setButtonPictures(pbtnOrder, ButtonId::Purchase);
     //: Caption on the small purchase button's picture, which leaves it about
     //: 75 pixels: keep it short
     pbtnOrder->setText(tr("Purchase"));
-    pbtnOrder->setTextAlignment(Qt::AlignLeft);
-    pbtnOrder->setTextOffset(43, 14);
     pbtnOrder->setAccessibleDescription(opensInBrowser(m_strOrderPage));
-
-    // The DVD product's texts stand in the labels before the mouse touches a button.
-    initializeProduct(configure, pbtnDVD, L"", L"DVDName", L"DVDFeatureName", L"DVDDescription")
-        ->enterEvent();
-    m_pVideoHandle = initializeProduct(configure, pbtnVideo, L"/images/button_dis.png",
-                                       L"VideoName", L"VideoFeatureName", L"VideoDescription");
-
-    copyWide(szAppInfo, kBufferSize, configure.value(L"Title"));
-    setWindowTitle(toQString(szAppInfo));
 }
 
-stateHandle *MainWindow::initializeProduct(SuiteConfig &configure, QImageButton *pButton,
-                                           const wchar_t *pDisableFile, const wchar_t *pNameKey,
-                                           const wchar_t *pFeatureKey,
-                                           const wchar_t *pDescriptionKey)
+void MainWindow::setButtonPictures(QImageButton *pButton, ButtonId id)
 {
-    wchar_t szName[128] = {0};
-    wchar_t szFutureName[strconv::kBufferSize] = {0};
-    wchar_t szInfo[strconv::kBufferSize] = {0};
-    using strconv::copyWide;
+    const WindowLayout::Button &button = WindowLayout::button(id);
+    // A button without a disabled picture of its own is given none.
+    const std::wstring disabled =
+        button.disabled == button.normal ? std::wstring() : imageName(button.disabled);
+    SetButtonImages(m_szAppPath, pButton, imageName(button.normal).c_str(),
+                    imageName(button.pressed).c_str(), imageName(button.hover).c_str(),
+                    disabled.c_str(), true, false);
+    pButton->setTextAlignment(Qt::AlignLeft);
+    pButton->setTextOffset(button.captionOffset.x(), button.captionOffset.y());
+}
+
+stateHandle *MainWindow::initializeProduct(SuiteConfig &configure, ButtonId id, Key nameKey,
+                                           Key featureKey, Key descriptionKey)
+{
+    wchar_t szName[SuiteLayout::kCaptionCharacters + 1] = {0};
     using strconv::toQString;
 
-    SetButtonImages(m_szAppPath, pButton, L"/images/button.png", L"/images/button_down.png",
-                    L"/images/button_on.png", pDisableFile, true, false);
+    QImageButton *pButton = findChild<QImageButton *>(WindowLayout::button(id).objectName);
+    setButtonPictures(pButton, id);
     stateHandle *pHandle = new stateHandle;
-    copyWide(szName, sizeof szName / sizeof szName[0], configure.value(pNameKey));
-    copyWide(szFutureName, strconv::kBufferSize, configure.value(pFeatureKey));
-    copyWide(szInfo, strconv::kBufferSize, configure.value(pDescriptionKey));
-    const QString strDescription = toQString(szInfo);
+    strconv::copyWide(szName, sizeof szName / sizeof szName[0], configure.value(nameKey));
+    const QString strFeature = readValue(configure, featureKey);
+    const QString strDescription = readValue(configure, descriptionKey);
     QString strInfo = strDescription;
     insertNLine(strInfo, label_des->font(), label_des->width());
-    pHandle->setTitle(toQString(szFutureName));
+    pHandle->setTitle(strFeature);
     pHandle->setInformation(strInfo);
     pHandle->setLabelTitle(label_title);
     pHandle->setLabelDes(label_des);
     pButton->setEventHandle(pHandle);
-    pButton->setTextAlignment(Qt::AlignLeft);
-    pButton->setTextOffset(45, 27);
     pButton->setText(toQString(szName));
     // The caption as drawn: an "&" in it is no mnemonic to a screen reader.
     pButton->setAccessibleName(pButton->text());
-    pButton->setAccessibleDescription(
-        spokenDescription(toQString(szFutureName), strDescription, strInfo));
+    pButton->setAccessibleDescription(spokenDescription(strFeature, strDescription, strInfo));
     return pHandle;
 }
 

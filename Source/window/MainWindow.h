@@ -3,6 +3,8 @@
 
 #include "ImageFile.h"
 #include "LauncherTranslator.h"
+#include "SuiteLayout.h"
+#include "WindowLayout.h"
 #include "strconv.h"
 #include "ui_MainWindow.h"
 
@@ -17,7 +19,7 @@
 #include <optional>
 
 class LabelTextKeeper;
-class LaunchFeedback;
+class WindowDesktop;
 class SuiteConfig;
 
 // The launcher's only window: background and icon painted from disk, the
@@ -78,9 +80,16 @@ private:
     void initializeInfo();
     // A product button: its pictures, its caption, and a hover handler with
     // the product's feature title and description; the button owns the handler.
-    stateHandle *initializeProduct(SuiteConfig &configure, QImageButton *pButton,
-                                   const wchar_t *pDisableFile, const wchar_t *pNameKey,
-                                   const wchar_t *pFeatureKey, const wchar_t *pDescriptionKey);
+    stateHandle *initializeProduct(SuiteConfig &configure, WindowLayout::ButtonId id,
+                                   SuiteLayout::Key nameKey, SuiteLayout::Key featureKey,
+                                   SuiteLayout::Key descriptionKey);
+    // The home page and the order page, as their buttons open them.
+    void readAddresses(SuiteConfig &configure);
+    void initializePageButtons();
+    // The button's pictures and where its caption starts, as the design gives them.
+    void setButtonPictures(QImageButton *pButton, WindowLayout::ButtonId id);
+    // The key's value, cut as the window keeps values.
+    static QString readValue(SuiteConfig &configure, SuiteLayout::Key key);
     void insertNLine(QString &str, QFont font, int w);
     QString imagePath(const wchar_t *pImageName) const;
     QImage GetImage(const wchar_t *pImageName, QRectF &rect);
@@ -117,9 +126,9 @@ private:
     // The title's and the description's text, kept drawn; the labels own them.
     LabelTextKeeper *m_pTitleText = nullptr;
     LabelTextKeeper *m_pDescriptionText = nullptr;
-    // The busy pointer after a click; made at the first click.
-    LaunchFeedback *launchFeedback();
-    LaunchFeedback *m_pLaunchFeedback = nullptr;
+    // The window's dealings with the desktop; made when first needed.
+    WindowDesktop *windowDesktop();
+    WindowDesktop *m_pDesktop = nullptr;
     bool m_bTextsDrawnAhead = false;
 };
 

@@ -256,7 +256,9 @@ void QImageButton::paintEvent(QPaintEvent *event)
         QPushButton::paintEvent(event);
         return;
     }
-    QRectF target(event->rect());
+    // At the button's own corner whatever part is repainted: the painter is
+    // clipped to that part.
+    QRectF target(rect());
     // The normal picture's size on screen; a @2x picture covers it with twice the pixels.
     const QSize size = HighDensityImage::logicalSize(img_normal);
 
@@ -271,7 +273,7 @@ void QImageButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QString strText = text();
 
-    QRect txtRect(textOffset(), event->rect().bottomRight());
+    QRect txtRect(textOffset(), rect().bottomRight());
     if (state == QBS_DOWN)
         txtRect.translate(1, 1);
 

@@ -43,9 +43,11 @@ private slots:
     void fromArgument_data();
     void fromArgument();
     void workingDirectoryTooLong();
+    void suiteFolder_data();
+    void suiteFolder();
 
 private:
-    QByteArray run(const char *pArg0);
+    QByteArray run(const char *pArg0, bool bSuiteFolder = false);
 
     QTemporaryDir m_dir;
     QString m_savedCwd;
@@ -61,10 +63,13 @@ void tst_AppPath::cleanup()
     QDir::setCurrent(m_savedCwd);
 }
 
-QByteArray tst_AppPath::run(const char *pArg0)
+QByteArray tst_AppPath::run(const char *pArg0, bool bSuiteFolder)
 {
     std::vector<char> buffer(512 + 16, kGuard);
-    AppPath::fromArgument(pArg0, buffer.data(), 512);
+    if (bSuiteFolder)
+        AppPath::suiteFolder(pArg0, buffer.data(), 512);
+    else
+        AppPath::fromArgument(pArg0, buffer.data(), 512);
     for (std::size_t i = 512; i < buffer.size(); ++i) {
         if (buffer[i] != kGuard)
             qFatal("fromArgument wrote past its buffer");
@@ -164,6 +169,66 @@ void tst_AppPath::workingDirectoryTooLong()
     const QByteArray result = run("./Launcher");
     QVERIFY(result.size() <= 511);
     QVERIFY(result.isEmpty() || QFileInfo(QFile::decodeName(result)).isDir());
+}
+
+// This test program stands for the launcher: its own folder is the suite
+// folder, whatever its first argument says.
+void tst_AppPath::suiteFolder_data()
+{
+    QTest::addColumn<QString>("cwd"); // relative to the program's folder
+    QTest::addColumn<QString>("arg"); // "%1": the program's folder; "%2": the temporary one
+    QTest::addColumn<QString>("expected");
+
+    const QString exe = QStringLiteral("%1");
+    // The argument names the program's own folder: kept as it is written.
+    QTest::newRow("absolute") << "."
+                              << "%1/Launcher" << exe;
+    QTest::newRow("./Launcher in its own folder") << "."
+                                                  << "./Launcher" << exe;
+    QTest::newRow("relative from the folder above") << ".."
+                                                    << "%3/Launcher"
+                                                    << "%3";
+    QTest::newRow("through a link to the folder") << "."
+                                                  << "%2/folder link/Launcher"
+                                                  << "%2/folder link";
+    QTest::newRow("bare name, found on the search path") << "."
+                                                         << "Launcher" << exe;
+    // The argument names another folder: the program's folder wins.
+    QTest::newRow("./Launcher from another folder") << "%2"
+                                                    << "./Launcher" << exe;
+    QTest::newRow("../suite/Launcher from a neighbour") << "%2"
+                                                        << "../suite/Launcher" << exe;
+    QTest::newRow("through a link to the program") << "."
+                                                   << "%2/links/Launcher" << exe;
+    QTest::newRow("a folder that does not exist") << "."
+                                                  << "/nonexistent/dir/Launcher" << exe;
+    QTest::newRow("a file, not a folder") << "."
+                                          << "%2/links/Launcher/x" << exe;
+}
+
+void tst_AppPath::suiteFolder()
+{
+    QFETCH(QString, cwd);
+    QFETCH(QString, arg);
+    QFETCH(QString, expected);
+
+    QVERIFY(m_dir.isValid());
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString temp = QFileInfo(m_dir.path()).canonicalFilePath();
+    QDir(temp).mkpath(QStringLiteral("links"));
+    QFile::link(program, temp + QStringLiteral("/links/Launcher"));
+    QFile::link(folder, temp + QStringLiteral("/folder link"));
+    const QString name = QFileInfo(folder).fileName();
+    const auto fill = [&](const QString &text) {
+        QString filled = text;
+        return filled.replace(QStringLiteral("%1"), folder)
+            .replace(QStringLiteral("%2"), temp)
+            .replace(QStringLiteral("%3"), name);
+    };
+    QVERIFY(QDir::setCurrent(cwd == QLatin1String("%2") ? temp : folder + "/" + cwd));
+    QCOMPARE(QFile::decodeName(run(QFile::encodeName(fill(arg)).constData(), true)),
+             fill(expected));
 }
 
 QTEST_GUILESS_MAIN(tst_AppPath)

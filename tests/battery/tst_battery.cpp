@@ -80,9 +80,11 @@ enum Shows
 
 enum Start
 {
-    Absolute,    // /path/to/suite/Launcher
-    DotRelative, // ./Launcher, from a second suite folder whose Launcher links to the first's
-    SubRelative, // suite/Launcher, from the folder's parent
+    Absolute,          // /path/to/suite/Launcher
+    DotRelative,       // ./Launcher, from a second suite folder whose Launcher links to the first's
+    SubRelative,       // suite/Launcher, from the folder's parent
+    DotSubRelative,    // ./suite/Launcher, from the folder's parent
+    NeighbourRelative, // ../suite/Launcher, from a second suite folder beside it
     LinkToLauncher,
     LinkToFolder,
     BareName, // Launcher, found on the search path
@@ -141,7 +143,8 @@ QString placed(Place place)
 }
 
 // The title of the second, complete suite folder that the rows starting
-// ./Launcher or setting the first argument run from: the working directory.
+// ./Launcher or setting the first argument run from: the working directory,
+// never the suite folder, so its title must never show.
 QString workingDirTitle()
 {
     return QString::fromUtf8("Arbeitsordner \xe2\x80\x94 zweite Suite \xe2\x9c\x93");
@@ -448,7 +451,6 @@ void tst_Battery::hostileSuite_data()
 
     const QString utf8 = QStringLiteral("C.UTF-8");
     const QString good = ColourSuite::title();
-    const QString cwd = workingDirTitle();
     const QString none;
     // An empty title shows as the program's name: Qt's fallback.
     const QString untitled = QStringLiteral("Launcher");
@@ -497,23 +499,27 @@ void tst_Battery::hostileSuite_data()
     row("suite folder path over 511 bytes, ./Launcher", Good, untitled, LongPath, DotRelative);
     row("spaces and non-ASCII, UTF-8 locale", Good, good, NonAscii);
     row("spaces and non-ASCII, no locale", Good, good, NonAscii, Absolute, none);
-    row("spaces and non-ASCII, no locale, ./Launcher", Good, cwd, NonAscii, DotRelative, none);
+    // However it was started, the suite folder is the one the program lies in.
+    row("spaces and non-ASCII, no locale, ./Launcher", Good, good, NonAscii, DotRelative, none);
     row("spaces and non-ASCII, no locale, bare name", Good, good, NonAscii, BareName, none);
-    row("started as ./Launcher", Good, cwd, Plain, DotRelative);
+    row("started as ./Launcher", Good, good, Plain, DotRelative);
     row("started as suite/Launcher", Good, good, Plain, SubRelative);
     row("started as suite/Launcher, non-ASCII", Good, good, NonAscii, SubRelative);
-    // The directory part of the link's path is the application directory.
-    row("started through a link to the launcher", Good, untitled, Plain, LinkToLauncher);
+    row("started as ./suite/Launcher", Good, good, Plain, DotSubRelative);
+    row("started as ./suite/Launcher, non-ASCII", Good, good, NonAscii, DotSubRelative);
+    row("started as ../suite/Launcher from a neighbour", Good, good, Plain, NeighbourRelative);
+    row("started through a link to the launcher", Good, good, Plain, LinkToLauncher);
     row("started through a link to the folder", Good, good, Plain, LinkToFolder);
     row("started by bare name on the search path", Good, good, Plain, BareName);
-    // First arguments that say nothing usable give the executable's directory.
+    // First arguments that say nothing usable, or name another folder, give the
+    // executable's directory.
     argv0Row("no arguments at all", QByteArray(), good);
     argv0Row("empty first argument", QByteArray(""), good);
     argv0Row("first argument over 511 bytes", "/" + QByteArray(600, 'x') + "/Launcher", good);
-    argv0Row("first argument names a missing directory", "/nonexistent/dir/Launcher", untitled);
-    argv0Row("first argument not UTF-8", "\xff\xfe\xc3/Launcher", untitled);
-    argv0Row("first argument only a dot", ".", cwd);
-    argv0Row("first argument ../x/Launcher", "../x/Launcher", cwd);
+    argv0Row("first argument names a missing directory", "/nonexistent/dir/Launcher", good);
+    argv0Row("first argument not UTF-8", "\xff\xfe\xc3/Launcher", good);
+    argv0Row("first argument only a dot", ".", good);
+    argv0Row("first argument ../x/Launcher", "../x/Launcher", good);
     // Pictures for screens of high density, used only there and only when good.
     denseRow("ratio 2, no @2x pictures", Good, 2, Shows1x);
     denseRow("ratio 2, @2x pictures", DenseGood, 2, Shows2x);
@@ -555,7 +561,7 @@ void tst_Battery::hostileSuite()
     // Rows that run from a working directory run from a second complete suite
     // folder with a title of its own: the title shows which folder was used.
     const QString other = suite + QStringLiteral(" (working directory)");
-    if (start == DotRelative || start == Argv0) {
+    if (start == DotRelative || start == Argv0 || start == NeighbourRelative) {
         QVERIFY2(SuiteFolder::layOut(other, ColourSuite::files(workingDirTitle()), &why),
                  qPrintable(why));
         if (start == DotRelative) {
@@ -584,6 +590,14 @@ void tst_Battery::hostileSuite()
     case SubRelative:
         program = name + QStringLiteral("/Launcher");
         workingDir = parent;
+        break;
+    case DotSubRelative:
+        program = QStringLiteral("./") + name + QStringLiteral("/Launcher");
+        workingDir = parent;
+        break;
+    case NeighbourRelative:
+        program = QStringLiteral("../") + name + QStringLiteral("/Launcher");
+        workingDir = other;
         break;
     case LinkToLauncher:
         QVERIFY(QDir().mkpath(root + QStringLiteral("/links")));

@@ -138,6 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(fuzz::isValidUtf8(result), "cut inside a UTF-8 sequence");
     }
 
+    // The suite folder: the argument's folder where it is the executable's,
+    // else the executable's own.
+    std::unique_ptr<char[]> folder(new char[bufferSize]);
+    std::memset(folder.get(), 0x5A, bufferSize);
+    AppPath::suiteFolder(pArg0, folder.get(), bufferSize);
+    FUZZ_CHECK(std::memchr(folder.get(), 0, bufferSize) != nullptr, "folder not terminated");
+    const std::string suite(folder.get());
+    FUZZ_CHECK(suite == result || startsWith(g_exeDir, suite),
+               "neither the argument's folder nor the executable's");
+
     // The rest of start-up: to wide characters, into the library and back.
     wchar_t wide[strconv::kBufferSize];
     strconv::utf8ToWide(result.c_str(), wide, strconv::kBufferSize);

@@ -118,8 +118,8 @@ private slots:
     void honoursTextAlpha();
     void drawsPictureAtNormalSize_data();
     void drawsPictureAtNormalSize();
-    void paintsWithinPaintEventRect_data();
-    void paintsWithinPaintEventRect();
+    void repaintsPartInPlace_data();
+    void repaintsPartInPlace();
     void placesText_data();
     void placesText();
     void captionStaysInsideButton_data();
@@ -401,7 +401,7 @@ void tst_QImageButton::drawsPictureAtNormalSize()
     QVERIFY(paintedExactly(paintOf(button), painted, colour));
 }
 
-void tst_QImageButton::paintsWithinPaintEventRect_data()
+void tst_QImageButton::repaintsPartInPlace_data()
 {
     QTest::addColumn<QRect>("area");
     QTest::addColumn<bool>("pressed");
@@ -411,7 +411,7 @@ void tst_QImageButton::paintsWithinPaintEventRect_data()
     QTest::newRow("top-left part") << QRect(0, 0, 35, 22) << false;
 }
 
-void tst_QImageButton::paintsWithinPaintEventRect()
+void tst_QImageButton::repaintsPartInPlace()
 {
     QFETCH(QRect, area);
     QFETCH(bool, pressed);
@@ -428,16 +428,17 @@ void tst_QImageButton::paintsWithinPaintEventRect()
     button.setTextAlignment(static_cast<Qt::AlignmentFlag>(int(Qt::AlignRight | Qt::AlignBottom)));
     button.setDown(pressed);
 
-    // Picture at the area's top-left corner; text up to the area's bottom-right.
-    QRect textRect(QPoint(0, 0), area.bottomRight());
+    // A part repainted looks as that part of the whole button: the picture
+    // at the button's corner, the text up to the button's bottom-right.
+    QRect textRect(QPoint(0, 0), button.rect().bottomRight());
     if (pressed)
         textRect.translate(1, 1);
     QImage expected = blank(button.size());
     {
         QPainter painter(&expected);
         painter.setClipRect(area);
-        painter.fillRect(QRect(area.topLeft(), QSize(30, 20)), kRed);
-        painter.fillRect(QRect(area.topLeft(), QSize(4, 4)), kBlue);
+        painter.fillRect(QRect(QPoint(0, 0), QSize(30, 20)), kRed);
+        painter.fillRect(QRect(QPoint(0, 0), QSize(4, 4)), kBlue);
         painter.setFont(button.font());
         painter.setPen(Qt::black);
         painter.drawText(textRect, Qt::AlignRight | Qt::AlignBottom, button.text());

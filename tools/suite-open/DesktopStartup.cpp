@@ -37,8 +37,7 @@ std::string DesktopStartup::id()
     X11Desktop desktop;
     if (!desktop.isConnected())
         return std::string();
-    return StartupNotice::makeId("suite-open", static_cast<long>(::getpid()),
-                                 X11Desktop::hostName(), 0, desktop.serverTime());
+    return desktop.newStartupId("suite-open", 0);
 }
 
 void DesktopStartup::announce(const std::string &id, const std::string &name)
@@ -63,10 +62,8 @@ void DesktopStartup::watch(long pid, const std::string &id)
     desktop.watchStartupMessages();
     const auto deadline = std::chrono::steady_clock::now() + kMostStartup;
     for (;;) {
-        for (const std::string &message : desktop.takeStartupMessages()) {
-            if (StartupNotice::isRemoveOf(message, id))
-                return;
-        }
+        if (desktop.sawStartupEnd(id))
+            return;
         int status = 0;
         const pid_t ended = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
         if (ended != 0 || !desktop.windowsOf(pid).empty() ||
@@ -76,7 +73,7 @@ void DesktopStartup::watch(long pid, const std::string &id)
         if (::poll(&fd, 1, kPollMs) < 0 && errno != EINTR)
             break;
     }
-    desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+    desktop.endStartup(id);
 }
 
 bool DesktopStartup::bringForward(const std::vector<long> &pids, const std::string &id)
@@ -86,22 +83,17 @@ bool DesktopStartup::bringForward(const std::vector<long> &pids, const std::stri
     X11Desktop desktop;
     if (!desktop.isConnected())
         return false;
-    bool found = false;
     for (long pid : pids) {
         const std::vector<X11Desktop::Window> windows = desktop.windowsOf(pid);
-        if (windows.empty())
-            continue;
-        std::uint32_t time = StartupNotice::timeOf(id);
-        if (!time)
-            time = desktop.serverTime();
-        desktop.activate(windows.front(), time);
-        found = true;
-        break;
+        if (!windows.empty()) {
+            desktop.activateForStart(windows.front(), id);
+            desktop.sync();
+            return true;
+        }
     }
-    if (!id.empty())
-        desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+    desktop.endStartup(id);
     desktop.sync();
-    return found;
+    return false;
 }
 
 void DesktopStartup::end(const std::string &id)
@@ -109,5 +101,5 @@ void DesktopStartup::end(const std::string &id)
     if (id.empty())
         return;
     X11Desktop desktop;
-    desktop.sendStartupMessage(StartupNotice::removeMessage(id));
+    desktop.endStartup(id);
 }

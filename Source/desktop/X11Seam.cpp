@@ -1,0 +1,52 @@
+#include "X11Seam.h"
+
+#include "X11Desktop.h"
+
+#include <QSocketNotifier>
+#include <QWidget>
+
+X11Seam::X11Seam(std::function<void(const QByteArray &)> startEnded)
+    : m_startEnded(std::move(startEnded))
+{
+}
+
+X11Seam::~X11Seam() = default;
+
+bool X11Seam::watch()
+{
+    if (!m_desktop) {
+        m_desktop = std::make_unique<X11Desktop>(qgetenv("DISPLAY").constData());
+        if (!m_desktop->isConnected())
+            return false;
+        m_desktop->watchStartupMessages();
+        m_notifier = new QSocketNotifier(m_desktop->fileDescriptor(), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &X11Seam::readDesktop);
+    }
+    return m_desktop->isConnected();
+}
+
+QByteArray X11Seam::newStartId()
+{
+    if (!watch())
+        return QByteArray();
+    const std::string id = m_desktop->newStartupId("Launcher", ++m_sequence);
+    m_lastId = QByteArray(id.data(), static_cast<int>(id.size()));
+    return m_lastId;
+}
+
+void X11Seam::readDesktop()
+{
+    if (m_desktop->sawStartupEnd(m_lastId.toStdString()))
+        m_startEnded(m_lastId);
+}
+
+void X11Seam::activate(QWidget *window, const QByteArray &startupId)
+{
+    // A window manager may hold back a program that activates itself unasked;
+    // this comes from the user starting the launcher again, so it is asked as
+    // a pager asks, with the time of that start.
+    X11Desktop desktop;
+    if (desktop.isConnected())
+        desktop.activateForStart(static_cast<X11Desktop::Window>(window->winId()),
+                                 startupId.toStdString());
+}
