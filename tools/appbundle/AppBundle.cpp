@@ -51,6 +51,73 @@ std::string shownRelative(const std::string &executablePath)
                                                       : executablePath.substr(at + 1));
 }
 
+// CFBundleExecutable when Contents/Info.plist gives it, else the bundle's
+// name without ".app"; false with the message when neither names a file in
+// Contents/MacOS.
+bool executableName(const std::string &bundlePath, const std::string &bundle, std::string &name,
+                    std::string &message)
+{
+    std::string reason;
+    switch (InfoPlist::executableName(bundle + "/Contents/Info.plist", name, reason)) {
+    case InfoPlist::Outcome::Error:
+        message = failure(bundlePath, reason);
+        return false;
+    case InfoPlist::Outcome::Found:
+        if (isUnexpandedSetting(name)) {
+            message = failure(bundlePath, "Contents/Info.plist gives CFBundleExecutable an "
+                                          "unexpanded build setting: " +
+                                              AppBundle::quoted(name));
+            return false;
+        }
+        if (!isPlainFileName(name)) {
+            message = failure(bundlePath,
+                              "Contents/Info.plist names an executable outside Contents/MacOS: " +
+                                  AppBundle::quoted(name));
+            return false;
+        }
+        break;
+    case InfoPlist::Outcome::NoFile:
+    case InfoPlist::Outcome::NoKey: {
+        const std::string bundleName = lastComponent(bundlePath);
+        name = bundleName.size() >= kBundleSuffixLength
+                   ? bundleName.substr(0, bundleName.size() - kBundleSuffixLength)
+                   : std::string();
+        if (!isPlainFileName(name)) {
+            message = failure(bundlePath,
+                              "the bundle name gives no executable name and Contents/Info.plist "
+                              "has no CFBundleExecutable");
+            return false;
+        }
+        break;
+    }
+    }
+    return true;
+}
+
+// An existing regular file that may be run; false with the message when not.
+bool isRunnable(const std::string &bundlePath, const std::string &path, const std::string &shown,
+                std::string &message)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            message = failure(bundlePath, shown + " is missing");
+        else
+            message = failure(bundlePath, shown + ": " + std::strerror(err));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        message = failure(bundlePath, shown + " is not a regular file");
+        return false;
+    }
+    if (::access(path.c_str(), X_OK) != 0) {
+        message = failure(bundlePath, shown + " cannot be run: " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool AppBundle::hasBundleName(const std::string &path)
@@ -104,61 +171,12 @@ bool AppBundle::executable(const std::string &bundlePath, std::string &executabl
         !bundlePath.empty() && bundlePath[0] == '-' ? "./" + bundlePath : bundlePath;
 
     std::string name;
-    std::string reason;
-    switch (InfoPlist::executableName(bundle + "/Contents/Info.plist", name, reason)) {
-    case InfoPlist::Outcome::Error:
-        message = failure(bundlePath, reason);
+    if (!executableName(bundlePath, bundle, name, message))
         return false;
-    case InfoPlist::Outcome::Found:
-        if (isUnexpandedSetting(name)) {
-            message = failure(bundlePath, "Contents/Info.plist gives CFBundleExecutable an "
-                                          "unexpanded build setting: " +
-                                              quoted(name));
-            return false;
-        }
-        if (!isPlainFileName(name)) {
-            message = failure(bundlePath,
-                              "Contents/Info.plist names an executable outside Contents/MacOS: " +
-                                  quoted(name));
-            return false;
-        }
-        break;
-    case InfoPlist::Outcome::NoFile:
-    case InfoPlist::Outcome::NoKey: {
-        const std::string bundleName = lastComponent(bundlePath);
-        name = bundleName.size() >= kBundleSuffixLength
-                   ? bundleName.substr(0, bundleName.size() - kBundleSuffixLength)
-                   : std::string();
-        if (!isPlainFileName(name)) {
-            message = failure(bundlePath,
-                              "the bundle name gives no executable name and Contents/Info.plist "
-                              "has no CFBundleExecutable");
-            return false;
-        }
-        break;
-    }
-    }
-
     const std::string relative = "Contents/MacOS/" + name;
     const std::string path = bundle + "/" + relative;
-    const std::string shown = escaped(relative);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR)
-            message = failure(bundlePath, shown + " is missing");
-        else
-            message = failure(bundlePath, shown + ": " + std::strerror(err));
+    if (!isRunnable(bundlePath, path, escaped(relative), message))
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        message = failure(bundlePath, shown + " is not a regular file");
-        return false;
-    }
-    if (::access(path.c_str(), X_OK) != 0) {
-        message = failure(bundlePath, shown + " cannot be run: " + std::strerror(errno));
-        return false;
-    }
     executablePath = path;
     return true;
 }

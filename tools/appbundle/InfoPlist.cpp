@@ -36,106 +36,179 @@ std::uint64_t bigEndian(const unsigned char *p, unsigned bytes)
     return value;
 }
 
-// The framing of a binary property list ("bplist00", objects, offset table,
-// 32-byte trailer), walked without decoding any value: true when every
-// reference is in range, nothing refers back to itself and the values, as
-// libplist would expand them, stay within the limits above.
-bool binaryFramingIsSound(const std::string &data)
+// A binary property list's framing ("bplist00", objects, offset table,
+// 32-byte trailer), as its trailer gives it.
+struct BinaryFraming
 {
-    const auto *d = reinterpret_cast<const unsigned char *>(data.data());
-    const std::uint64_t size = data.size();
-    if (size < 8 + 1 + 32)
-        return false;
-    const unsigned char *trailer = d + size - 32;
-    const unsigned offsetSize = trailer[6];
-    const unsigned refSize = trailer[7];
-    const std::uint64_t count = bigEndian(trailer + 8, 8);
-    const std::uint64_t top = bigEndian(trailer + 16, 8);
-    const std::uint64_t table = bigEndian(trailer + 24, 8);
-    const std::uint64_t end = size - 32;
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count < 1 ||
-        count > size || top >= count || table < 8 || table > end ||
-        count * offsetSize > end - table)
-        return false;
+    const unsigned char *d = nullptr;
+    std::uint64_t size = 0;
+    unsigned offsetSize = 0;
+    unsigned refSize = 0;
+    std::uint64_t count = 0;
+    std::uint64_t top = 0;
+    std::uint64_t table = 0;
 
     // The references an object holds: [first, first + n * refSize).
-    auto children = [&](std::uint64_t object, std::uint64_t &first, std::uint64_t &n) {
-        const std::uint64_t at = bigEndian(d + table + object * offsetSize, offsetSize);
-        if (at < 8 || at >= table)
-            return false;
-        const unsigned type = d[at] >> 4;
-        n = 0;
-        first = at + 1;
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return true;
-        n = d[at] & 0xF;
-        if (n == 0xF) {
-            // The count follows as an integer object: 0x1m, then 2^m bytes.
-            if (first >= table || (d[first] >> 4) != 0x1 || (d[first] & 0xF) > 3)
-                return false;
-            const unsigned bytes = 1u << (d[first] & 0xF);
-            if (table - first - 1 < bytes)
-                return false;
-            n = bigEndian(d + first + 1, bytes);
-            first += 1 + bytes;
-        }
-        if (type == 0xD) {
-            if (n > size)
-                return false;
-            n *= 2; // keys, then values
-        }
-        return n <= size && first <= table && n * refSize <= table - first;
-    };
+    bool children(std::uint64_t object, std::uint64_t &first, std::uint64_t &n) const;
+    // The object that reference index of those at first refers to.
+    std::uint64_t reference(std::uint64_t first, std::uint64_t index) const
+    {
+        return bigEndian(d + first + index * refSize, refSize);
+    }
+};
 
+// False when the trailer's sizes and offsets do not fit the data.
+bool readTrailer(const std::string &data, BinaryFraming &f)
+{
+    f.d = reinterpret_cast<const unsigned char *>(data.data());
+    f.size = data.size();
+    if (f.size < 8 + 1 + 32)
+        return false;
+    const unsigned char *trailer = f.d + f.size - 32;
+    f.offsetSize = trailer[6];
+    f.refSize = trailer[7];
+    f.count = bigEndian(trailer + 8, 8);
+    f.top = bigEndian(trailer + 16, 8);
+    f.table = bigEndian(trailer + 24, 8);
+    const std::uint64_t end = f.size - 32;
+    return !(f.offsetSize < 1 || f.offsetSize > 8 || f.refSize < 1 || f.refSize > 8 ||
+             f.count < 1 || f.count > f.size || f.top >= f.count || f.table < 8 || f.table > end ||
+             f.count * f.offsetSize > end - f.table);
+}
+
+bool BinaryFraming::children(std::uint64_t object, std::uint64_t &first, std::uint64_t &n) const
+{
+    const std::uint64_t at = bigEndian(d + table + object * offsetSize, offsetSize);
+    if (at < 8 || at >= table)
+        return false;
+    const unsigned type = d[at] >> 4;
+    n = 0;
+    first = at + 1;
+    if (type != 0xA && type != 0xC && type != 0xD)
+        return true;
+    n = d[at] & 0xF;
+    if (n == 0xF) {
+        // The count follows as an integer object: 0x1m, then 2^m bytes.
+        if (first >= table || (d[first] >> 4) != 0x1 || (d[first] & 0xF) > 3)
+            return false;
+        const unsigned bytes = 1u << (d[first] & 0xF);
+        if (table - first - 1 < bytes)
+            return false;
+        n = bigEndian(d + first + 1, bytes);
+        first += 1 + bytes;
+    }
+    if (type == 0xD) {
+        if (n > size)
+            return false;
+        n *= 2; // keys, then values
+    }
+    return n <= size && first <= table && n * refSize <= table - first;
+}
+
+// The objects walked depth first from the top one, each counted as libplist
+// would expand it, without recursion.
+class ExpansionWalk
+{
+public:
+    explicit ExpansionWalk(const BinaryFraming &framing)
+        : f(framing), state(f.count, 0), depth(f.count, 0), values(f.count, 0)
+    {
+    }
+
+    // True when every reference is in range, nothing refers back to itself
+    // and the expansion stays within the limits above.
+    bool staysWithinLimits();
+
+private:
     struct Frame
     {
         std::uint64_t object, first, n, next;
     };
+
+    bool enter(std::uint64_t object);
+    bool leave();
+    bool addWalked(std::uint64_t parent, std::uint64_t child);
+
+    const BinaryFraming &f;
     // Per object: 0 not seen, 1 being walked, 2 done.
-    std::vector<unsigned char> state(count, 0);
-    std::vector<std::uint32_t> depth(count, 0);
-    std::vector<std::uint64_t> values(count, 0);
+    std::vector<unsigned char> state;
+    std::vector<std::uint32_t> depth;
+    std::vector<std::uint64_t> values;
     std::vector<Frame> path;
-    Frame start{top, 0, 0, 0};
-    if (!children(top, start.first, start.n))
+};
+
+bool ExpansionWalk::staysWithinLimits()
+{
+    if (!enter(f.top))
         return false;
-    state[top] = 1;
-    path.push_back(start);
     while (!path.empty()) {
         Frame &frame = path.back();
         if (frame.next == frame.n) {
-            const std::uint64_t object = frame.object;
-            path.pop_back();
-            state[object] = 2;
-            depth[object] += 1;
-            values[object] += 1;
-            if (depth[object] > kMaxDepth || values[object] > kMaxValues)
+            if (!leave())
                 return false;
-            if (!path.empty()) {
-                const std::uint64_t parent = path.back().object;
-                depth[parent] = std::max(depth[parent], depth[object]);
-                values[parent] += values[object];
-            }
             continue;
         }
-        const std::uint64_t child = bigEndian(d + frame.first + frame.next * refSize, refSize);
+        const std::uint64_t child = f.reference(frame.first, frame.next);
         ++frame.next;
-        if (child >= count || state[child] == 1)
+        if (child >= f.count || state[child] == 1)
             return false;
         if (state[child] == 2) {
-            depth[frame.object] = std::max(depth[frame.object], depth[child]);
-            values[frame.object] += values[child];
-            if (values[frame.object] > kMaxValues)
+            if (!addWalked(frame.object, child))
                 return false;
             continue;
         }
-        Frame next{child, 0, 0, 0};
-        if (!children(child, next.first, next.n))
+        if (!enter(child))
             return false;
-        state[child] = 1;
-        path.push_back(next);
     }
     return true;
+}
+
+bool ExpansionWalk::enter(std::uint64_t object)
+{
+    Frame frame{object, 0, 0, 0};
+    if (!f.children(object, frame.first, frame.n))
+        return false;
+    state[object] = 1;
+    path.push_back(frame);
+    return true;
+}
+
+// The object on top of the path is done: it counts itself, and its parent
+// counts it.
+bool ExpansionWalk::leave()
+{
+    const std::uint64_t object = path.back().object;
+    path.pop_back();
+    state[object] = 2;
+    depth[object] += 1;
+    values[object] += 1;
+    if (depth[object] > kMaxDepth || values[object] > kMaxValues)
+        return false;
+    if (!path.empty()) {
+        const std::uint64_t parent = path.back().object;
+        depth[parent] = std::max(depth[parent], depth[object]);
+        values[parent] += values[object];
+    }
+    return true;
+}
+
+// A child already walked: libplist copies it once more.
+bool ExpansionWalk::addWalked(std::uint64_t parent, std::uint64_t child)
+{
+    depth[parent] = std::max(depth[parent], depth[child]);
+    values[parent] += values[child];
+    return values[parent] <= kMaxValues;
+}
+
+// The framing walked without decoding any value: true when every reference
+// is in range, nothing refers back to itself and the values, as libplist
+// would expand them, stay within the limits above.
+bool binaryFramingIsSound(const std::string &data)
+{
+    BinaryFraming framing;
+    if (!readTrailer(data, framing))
+        return false;
+    return ExpansionWalk(framing).staysWithinLimits();
 }
 
 } // namespace

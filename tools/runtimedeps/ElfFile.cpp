@@ -121,6 +121,49 @@ bool readVersionNeeds(Elf *elf, Elf_Scn *scn, const GElf_Shdr &header, QByteArra
     return true;
 }
 
+// False when the section or program header table cannot be read whole. linked:
+// whether the loader reads a dynamic segment.
+bool readSegments(Elf *elf, const GElf_Ehdr &header, bool &linked)
+{
+    // libelf reads tables that lie past the end of the file as empty.
+    std::size_t sections = 0;
+    std::size_t segments = 0;
+    if (elf_getshdrnum(elf, &sections) != 0 || elf_getphdrnum(elf, &segments) != 0 ||
+        ((header.e_shnum > 0 || header.e_shoff != 0) && sections == 0) ||
+        (header.e_phnum > 0 && segments == 0))
+        return false;
+    for (std::size_t i = 0; i < segments && i <= INT_MAX; ++i) {
+        GElf_Phdr segment;
+        if (!gelf_getphdr(elf, int(i), &segment))
+            return false;
+        linked = linked || segment.p_type == PT_DYNAMIC;
+    }
+    return true;
+}
+
+// The first dynamic section and the first version needs section; false when
+// a section cannot be read. dynamicRead: whether there is a dynamic section.
+bool readSections(Elf *elf, Dynamic &dynamic, bool &dynamicRead, QByteArrayList &versions)
+{
+    bool versionsRead = false;
+    Elf_Scn *scn = nullptr;
+    while ((scn = elf_nextscn(elf, scn)) != nullptr) {
+        GElf_Shdr section;
+        if (!gelf_getshdr(scn, &section))
+            return false;
+        if (section.sh_type == SHT_DYNAMIC && !dynamicRead) {
+            dynamicRead = true;
+            if (!readDynamic(elf, scn, section, dynamic))
+                return false;
+        } else if (section.sh_type == SHT_GNU_verneed && !versionsRead) {
+            versionsRead = true;
+            if (!readVersionNeeds(elf, scn, section, versions))
+                return false;
+        }
+    }
+    return true;
+}
+
 QByteArrayList entries(const QByteArray &path)
 {
     return path.isEmpty() ? QByteArrayList() : path.split(':');
@@ -194,41 +237,15 @@ ElfFile ElfFile::parse(QByteArray &buffer)
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF || !gelf_getehdr(elf.get(), &header))
         return failed(notElf);
 
-    // libelf reads tables that lie past the end of the file as empty.
     const QString damaged = QStringLiteral("a truncated or damaged ELF file");
-    std::size_t sections = 0;
-    std::size_t segments = 0;
-    if (elf_getshdrnum(elf.get(), &sections) != 0 || elf_getphdrnum(elf.get(), &segments) != 0 ||
-        ((header.e_shnum > 0 || header.e_shoff != 0) && sections == 0) ||
-        (header.e_phnum > 0 && segments == 0))
+    bool linked = false;
+    if (!readSegments(elf.get(), header, linked))
         return failed(damaged);
-    bool linked = false; // the loader reads a dynamic segment
-    for (std::size_t i = 0; i < segments && i <= INT_MAX; ++i) {
-        GElf_Phdr segment;
-        if (!gelf_getphdr(elf.get(), int(i), &segment))
-            return failed(damaged);
-        linked = linked || segment.p_type == PT_DYNAMIC;
-    }
-
     Dynamic dynamic;
     QByteArrayList versions;
     bool dynamicRead = false;
-    bool versionsRead = false;
-    Elf_Scn *scn = nullptr;
-    while ((scn = elf_nextscn(elf.get(), scn)) != nullptr) {
-        GElf_Shdr section;
-        if (!gelf_getshdr(scn, &section))
-            return failed(damaged);
-        if (section.sh_type == SHT_DYNAMIC && !dynamicRead) {
-            dynamicRead = true;
-            if (!readDynamic(elf.get(), scn, section, dynamic))
-                return failed(damaged);
-        } else if (section.sh_type == SHT_GNU_verneed && !versionsRead) {
-            versionsRead = true;
-            if (!readVersionNeeds(elf.get(), scn, section, versions))
-                return failed(damaged);
-        }
-    }
+    if (!readSections(elf.get(), dynamic, dynamicRead, versions))
+        return failed(damaged);
     // Without its section, what the loader reads cannot be told.
     if (linked && !dynamicRead)
         return failed(QStringLiteral("an ELF file without a dynamic section header"));

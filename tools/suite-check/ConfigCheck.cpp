@@ -149,6 +149,86 @@ bool isAbsoluteAddress(const QString &address)
     return url.isValid() && !url.isRelative() && url.scheme().size() > 1;
 }
 
+// What the launcher does instead of reading the file.
+QString insteadOfReading(const QString &tag)
+{
+    return tag.isEmpty() ? QStringLiteral("the launcher reads every key as empty: no texts, and no "
+                                          "button does anything")
+                         : QStringLiteral("the launcher passes it over and shows customers whose "
+                                          "language is %1 the texts of %2")
+                               .arg(tag, ConfigCheck::kFile);
+}
+
+// The order page comes from RegnowURL with an AID, else from Order.
+Need needWith(Key key, Need need, bool aidSet)
+{
+    if ((key == Key::RegnowUrl && aidSet) || (key == Key::Order && !aidSet))
+        return ButtonWorks;
+    return need;
+}
+
+void reportEmpty(const QString &name, const KeyUse &keyUse, Need need, bool given,
+                 const ConfigCheck::Position &p, const QString &file, Findings &findings)
+{
+    const Findings::Severity severity = need == ButtonWorks ? Findings::Error : Findings::Warning;
+    const QString whenEmpty = QLatin1String(keyUse.whenEmpty);
+    if (!given)
+        findings.add(severity, file, QStringLiteral("%1 is missing: %2").arg(name, whenEmpty));
+    else
+        findings.add(severity, file, QStringLiteral("%1 is empty: %2").arg(name, whenEmpty), p.line,
+                     p.column);
+}
+
+// A value longer than the launcher keeps.
+void reportCut(const QString &name, const std::wstring &value, Capacity capacity, Need need,
+               const ConfigCheck::Position &p, const QString &file, Findings &findings)
+{
+    const QString full = whole(value);
+    const QString shown = kept(value, bufferSize(capacity));
+    if (shown.size() >= full.size())
+        return;
+    QString limit;
+    Findings::Severity severity = Findings::Warning;
+    if (capacity == Aid) {
+        limit = QStringLiteral("%1 characters").arg(SuiteLayout::kAidCharacters);
+        severity = Findings::Error;
+    } else if (capacity == Caption) {
+        limit = QStringLiteral("%1 characters on its button").arg(SuiteLayout::kCaptionCharacters);
+    } else {
+        limit = QStringLiteral("%1 bytes of UTF-8").arg(SuiteLayout::kValueBytes);
+        if (need == ButtonWorks)
+            severity = Findings::Error;
+    }
+    findings.add(severity, file,
+                 QStringLiteral("%1 is %2 characters (%3 bytes of UTF-8); the launcher "
+                                "keeps %4, so the last %5 characters, from %6 on, are "
+                                "cut")
+                     .arg(name)
+                     .arg(full.size())
+                     .arg(full.toUtf8().size())
+                     .arg(limit)
+                     .arg(full.size() - shown.size())
+                     .arg(quoted(full.mid(shown.size()))),
+                 p.line, p.column);
+}
+
+// A caption is also the bundle's name, kept through the longer buffer.
+void reportBundleNameCut(const QString &name, const std::wstring &value,
+                         const ConfigCheck::Position &p, const QString &file, Findings &findings)
+{
+    const QString full = whole(value);
+    const QString bundleName = kept(value, bufferSize(Buffer));
+    if (bundleName.size() < full.size())
+        findings.add(Findings::Error, file,
+                     QStringLiteral("%1 is %2 bytes of UTF-8; the launcher keeps %3, so it "
+                                    "looks for a bundle named %4.app that cannot match")
+                         .arg(name)
+                         .arg(full.toUtf8().size())
+                         .arg(SuiteLayout::kValueBytes)
+                         .arg(quoted(bundleName)),
+                     p.line, p.column);
+}
+
 } // namespace
 
 QStringList ConfigCheck::keys()
@@ -241,29 +321,74 @@ ConfigCheck::Places ConfigCheck::runLanguage(const QByteArray &folder, const QSt
     return check(folder, tag, view, &base, findings);
 }
 
+// A key's value as the launcher reads it for the file: a language's file
+// lends each key it gives a value; the others, and those it gives empty, come
+// from ProductConfig.xml.
+class ConfigCheck::Values
+{
+public:
+    Values(ConfigFile &config, const QByteArray &folder, const QString &tag) : m_config(config)
+    {
+        if (!tag.isEmpty())
+            m_fallback = std::make_unique<ConfigFile>((folder + '/' + kFile.toUtf8()).constData());
+    }
+
+    std::wstring value(Key key) const
+    {
+        const std::wstring name = nameOf(key).toStdWString();
+        std::wstring v = m_config.value(name.c_str());
+        if (v.empty() && m_fallback)
+            v = m_fallback->value(name.c_str());
+        return v;
+    }
+
+    // Whether the file itself gives the key a value.
+    bool gives(Key key) const { return *m_config.value(nameOf(key).toStdWString().c_str()) != 0; }
+
+private:
+    ConfigFile &m_config;
+    std::unique_ptr<ConfigFile> m_fallback;
+};
+
 ConfigCheck::Places ConfigCheck::check(const QByteArray &folder, const QString &tag,
                                        const LauncherView &view, const LauncherView *base,
                                        Findings &findings)
 {
     const QString file = QString::fromLatin1(SuiteLanguage::configurationFile(tag));
-    const QString unused =
-        tag.isEmpty() ? QStringLiteral("the launcher reads every key as empty: no texts, and no "
-                                       "button does anything")
-                      : QStringLiteral("the launcher passes it over and shows customers whose "
-                                       "language is %1 the texts of %2")
-                            .arg(tag, kFile);
+    const QString unused = insteadOfReading(tag);
     // Without a language's file the window still works, in ProductConfig.xml's words.
     const Findings::Severity passedOver = tag.isEmpty() ? Findings::Error : Findings::Warning;
     const QByteArray path = folder + '/' + file.toUtf8();
     if (!checkFile(path, file, unused, passedOver, findings))
         return Places();
     ConfigFile config(path.constData());
+    QByteArray bytes;
+    if (!checkWellFormed(config, path, file, unused, passedOver, bytes, findings))
+        return Places();
+
+    const Places first = checkElements(config, bytes, file, findings);
+    const Values values(config, folder, tag);
+    const std::wstring aid = values.value(Key::Aid);
+    const Places given = checkValues(values, aid, tag, first, file, findings);
+    if (!tag.isEmpty() && given.isEmpty()) {
+        findings.add(passedOver, file, QStringLiteral("gives no key a value; ") + unused);
+        return given;
+    }
+    checkOrderPageAid(values, aid, tag, first, file, findings);
+    checkAddresses(view, base, whole(aid), first, file, findings);
+    return tag.isEmpty() ? first : given;
+}
+
+bool ConfigCheck::checkWellFormed(const ConfigFile &config, const QByteArray &path,
+                                  const QString &file, const QString &unused,
+                                  Findings::Severity passedOver, QByteArray &bytes,
+                                  Findings &findings)
+{
     if (!config.wasRead()) {
         findings.add(passedOver, file, QStringLiteral("could not be read whole; ") + unused);
-        return Places();
+        return false;
     }
     // The same bytes again, for line and column numbers.
-    QByteArray bytes;
     RegularFile::read(path.constData(), ConfigFile::kMaxFileSize, bytes);
     const pugi::xml_parse_result &result = config.parseResult();
     if (!result) {
@@ -272,33 +397,22 @@ ConfigCheck::Places ConfigCheck::check(const QByteArray &folder, const QString &
                      QStringLiteral("not well formed: %1; %2")
                          .arg(QString::fromUtf8(result.description()), unused),
                      p.line, p.column);
-        return Places();
+        return false;
     }
+    return true;
+}
 
-    Places first = checkElements(config, bytes, file, findings);
-    // A language's file lends each key it gives a value; the others, and
-    // those it gives empty, come from ProductConfig.xml.
-    std::unique_ptr<ConfigFile> fallback;
-    if (!tag.isEmpty())
-        fallback = std::make_unique<ConfigFile>((folder + '/' + kFile.toUtf8()).constData());
-    const auto value = [&](Key key) {
-        const std::wstring name = nameOf(key).toStdWString();
-        std::wstring v = config.value(name.c_str());
-        if (v.empty() && fallback)
-            v = fallback->value(name.c_str());
-        return v;
-    };
-    const auto gives = [&](Key key) {
-        return *config.value(nameOf(key).toStdWString().c_str()) != 0;
-    };
-    const std::wstring aid = value(Key::Aid);
+ConfigCheck::Places ConfigCheck::checkValues(const Values &values, const std::wstring &aid,
+                                             const QString &tag, const Places &first,
+                                             const QString &file, Findings &findings)
+{
     Places given;
     for (const Key key : SuiteLayout::keys()) {
         if (tag.isEmpty()) {
-            checkValue(key, value(key), !aid.empty(), first, file, findings);
-        } else if (gives(key)) {
+            checkValue(key, values.value(key), !aid.empty(), first, file, findings);
+        } else if (values.gives(key)) {
             given.insert(nameOf(key), first.value(nameOf(key)));
-            checkValue(key, value(key), !aid.empty(), first, file, findings);
+            checkValue(key, values.value(key), !aid.empty(), first, file, findings);
         } else if (first.contains(nameOf(key))) {
             const Position p = first.value(nameOf(key));
             findings.add(Findings::Note, file,
@@ -308,16 +422,19 @@ ConfigCheck::Places ConfigCheck::check(const QByteArray &folder, const QString &
                          p.line, p.column);
         }
     }
-    if (!tag.isEmpty() && given.isEmpty()) {
-        findings.add(passedOver, file, QStringLiteral("gives no key a value; ") + unused);
-        return given;
-    }
+    return given;
+}
+
+void ConfigCheck::checkOrderPageAid(const Values &values, const std::wstring &aid,
+                                    const QString &tag, const Places &first, const QString &file,
+                                    Findings &findings)
+{
     const QString regnowKey = nameOf(Key::RegnowUrl);
-    if (!aid.empty() && (tag.isEmpty() || gives(Key::Aid) || gives(Key::RegnowUrl))) {
-        const QString regnow = whole(value(Key::RegnowUrl));
+    if (!aid.empty() && (tag.isEmpty() || values.gives(Key::Aid) || values.gives(Key::RegnowUrl))) {
+        const QString regnow = whole(values.value(Key::RegnowUrl));
         if (!regnow.isEmpty() && !regnow.contains(QStringLiteral("%s"))) {
-            const Position p =
-                first.value(gives(Key::RegnowUrl) || tag.isEmpty() ? regnowKey : nameOf(Key::Aid));
+            const Position p = first.value(
+                values.gives(Key::RegnowUrl) || tag.isEmpty() ? regnowKey : nameOf(Key::Aid));
             findings.add(Findings::Error, file,
                          QStringLiteral("%1 is set but %2 has no %s: the order page does not "
                                         "carry the affiliate ID; put %s where it goes")
@@ -325,8 +442,6 @@ ConfigCheck::Places ConfigCheck::check(const QByteArray &folder, const QString &
                          p.line, p.column);
         }
     }
-    checkAddresses(view, base, whole(aid), first, file, findings);
-    return tag.isEmpty() ? first : given;
 }
 
 ConfigCheck::Places ConfigCheck::checkElements(const ConfigFile &config, const QByteArray &bytes,
@@ -385,66 +500,19 @@ void ConfigCheck::checkValue(SuiteLayout::Key key, const std::wstring &value, bo
     const QString name = nameOf(key);
     const KeyUse keyUse = use(key);
     const Position p = places.value(name);
-    // The order page comes from RegnowURL with an AID, else from Order.
-    Need need = keyUse.need;
-    if ((key == Key::RegnowUrl && aidSet) || (key == Key::Order && !aidSet))
-        need = ButtonWorks;
+    const Need need = needWith(key, keyUse.need, aidSet);
     if (value.empty()) {
         if (need == Optional)
             return;
-        const Findings::Severity severity =
-            need == ButtonWorks ? Findings::Error : Findings::Warning;
-        const QString whenEmpty = QLatin1String(keyUse.whenEmpty);
-        if (!places.contains(name))
-            findings.add(severity, file, QStringLiteral("%1 is missing: %2").arg(name, whenEmpty));
-        else
-            findings.add(severity, file, QStringLiteral("%1 is empty: %2").arg(name, whenEmpty),
-                         p.line, p.column);
+        reportEmpty(name, keyUse, need, places.contains(name), p, file, findings);
         return;
     }
     if (need == Optional && key != Key::Aid)
         return; // the launcher does not use it
 
-    const QString full = whole(value);
-    const QString shown = kept(value, bufferSize(keyUse.capacity));
-    if (shown.size() < full.size()) {
-        QString limit;
-        Findings::Severity severity = Findings::Warning;
-        if (keyUse.capacity == Aid) {
-            limit = QStringLiteral("%1 characters").arg(SuiteLayout::kAidCharacters);
-            severity = Findings::Error;
-        } else if (keyUse.capacity == Caption) {
-            limit =
-                QStringLiteral("%1 characters on its button").arg(SuiteLayout::kCaptionCharacters);
-        } else {
-            limit = QStringLiteral("%1 bytes of UTF-8").arg(SuiteLayout::kValueBytes);
-            if (need == ButtonWorks)
-                severity = Findings::Error;
-        }
-        findings.add(severity, file,
-                     QStringLiteral("%1 is %2 characters (%3 bytes of UTF-8); the launcher "
-                                    "keeps %4, so the last %5 characters, from %6 on, are "
-                                    "cut")
-                         .arg(name)
-                         .arg(full.size())
-                         .arg(full.toUtf8().size())
-                         .arg(limit)
-                         .arg(full.size() - shown.size())
-                         .arg(quoted(full.mid(shown.size()))),
-                     p.line, p.column);
-    }
-    if (keyUse.capacity == Caption) {
-        const QString bundleName = kept(value, bufferSize(Buffer));
-        if (bundleName.size() < full.size())
-            findings.add(Findings::Error, file,
-                         QStringLiteral("%1 is %2 bytes of UTF-8; the launcher keeps %3, so it "
-                                        "looks for a bundle named %4.app that cannot match")
-                             .arg(name)
-                             .arg(full.toUtf8().size())
-                             .arg(SuiteLayout::kValueBytes)
-                             .arg(quoted(bundleName)),
-                         p.line, p.column);
-    }
+    reportCut(name, value, keyUse.capacity, need, p, file, findings);
+    if (keyUse.capacity == Caption)
+        reportBundleNameCut(name, value, p, file, findings);
 }
 
 void ConfigCheck::checkAddresses(const LauncherView &view, const LauncherView *base,

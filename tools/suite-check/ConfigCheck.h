@@ -48,15 +48,30 @@ public:
     static QString nearestKey(const QString &name);
 
 private:
+    class Values;
+
     static Places check(const QByteArray &folder, const QString &tag, const LauncherView &view,
                         const LauncherView *base, Findings &findings);
     static Position position(const QByteArray &bytes, qint64 offset);
     // unused: what the launcher does instead of reading the file.
     static bool checkFile(const QByteArray &path, const QString &file, const QString &unused,
                           Findings::Severity severity, Findings &findings);
+    // The file read whole and well formed; bytes: its bytes, for line and
+    // column numbers.
+    static bool checkWellFormed(const ConfigFile &config, const QByteArray &path,
+                                const QString &file, const QString &unused,
+                                Findings::Severity passedOver, QByteArray &bytes,
+                                Findings &findings);
     // The root's elements: unknown and repeated keys. Returns where the keys are.
     static Places checkElements(const ConfigFile &config, const QByteArray &bytes,
                                 const QString &file, Findings &findings);
+    // Each key's value; with a tag, those the language's file gives, and a
+    // note for each it gives empty. Returns where the keys are that it gives.
+    static Places checkValues(const Values &values, const std::wstring &aid, const QString &tag,
+                              const Places &first, const QString &file, Findings &findings);
+    // With an AID, the order page made from RegnowURL carries it.
+    static void checkOrderPageAid(const Values &values, const std::wstring &aid, const QString &tag,
+                                  const Places &first, const QString &file, Findings &findings);
     // One key's value as the launcher keeps and uses it.
     static void checkValue(SuiteLayout::Key key, const std::wstring &value, bool aidSet,
                            const Places &places, const QString &file, Findings &findings);

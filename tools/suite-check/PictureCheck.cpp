@@ -69,6 +69,45 @@ QString sizeText(const QSize &size)
     return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
 }
 
+void checkBackgroundAndIcon(const PictureCheck::Sizes &sizes, const QSize &windowSize,
+                            Findings &findings)
+{
+    const QSize background = sizes[std::size_t(Picture::Background)];
+    if (background.isValid() && background != windowSize)
+        findings.add(Findings::Warning, fileOf(Picture::Background),
+                     QStringLiteral("is %1; the window is %2 and stretches it to fit, to %3 of "
+                                    "its width and %4 of its height; make it %2")
+                         .arg(sizeText(background), sizeText(windowSize),
+                              percent(windowSize.width(), background.width()),
+                              percent(windowSize.height(), background.height())));
+    const QSize icon = sizes[std::size_t(Picture::SuiteIcon)];
+    if (icon.isValid() && icon.width() != icon.height())
+        findings.add(Findings::Warning, fileOf(Picture::SuiteIcon),
+                     QStringLiteral("is %1, not square; the window squeezes it into a square")
+                         .arg(sizeText(icon)));
+}
+
+// A state's picture is drawn in its button, which has the normal picture's size.
+void checkStateSizes(const PictureCheck::Sizes &sizes, Findings &findings)
+{
+    for (const Picture p : SuiteLayout::pictures()) {
+        const std::optional<Picture> normalPicture = SuiteLayout::standIn(p);
+        const QSize size = sizes[std::size_t(p)];
+        if (!normalPicture || !size.isValid())
+            continue;
+        const QSize normal = sizes[std::size_t(*normalPicture)];
+        if (!normal.isValid() || size == normal)
+            continue;
+        findings.add(Findings::Warning, fileOf(p),
+                     QStringLiteral("is %1 but %2.png is %3; the button keeps the size of %2.png "
+                                    "and shows this picture %4; make it %3")
+                         .arg(sizeText(size), nameOf(*normalPicture), sizeText(normal),
+                              size.width() > normal.width() || size.height() > normal.height()
+                                  ? QStringLiteral("cut off")
+                                  : QStringLiteral("with a gap")));
+    }
+}
+
 } // namespace
 
 QSize PictureCheck::check(const QByteArray &path, const QString &file, const QString &effect,
@@ -129,8 +168,15 @@ QSize PictureCheck::check(const QByteArray &path, const QString &file, const QSt
 
 void PictureCheck::run(const QByteArray &folder, const QSize &windowSize, Findings &findings)
 {
-    // Each picture's size, by its place in the layout.
-    QSize sizes[SuiteLayout::kPictureCount];
+    const Sizes sizes = checkPictures(folder, findings);
+    checkBackgroundAndIcon(sizes, windowSize, findings);
+    checkStateSizes(sizes, findings);
+    checkHighDensity(folder, sizes, findings);
+}
+
+PictureCheck::Sizes PictureCheck::checkPictures(const QByteArray &folder, Findings &findings)
+{
+    Sizes sizes;
     for (const Picture p : SuiteLayout::pictures()) {
         const std::optional<Picture> standIn = SuiteLayout::standIn(p);
         // Without a picture that nothing stands in for, the window looks broken,
@@ -138,45 +184,18 @@ void PictureCheck::run(const QByteArray &folder, const QSize &windowSize, Findin
         const QString effect = standIn ? QStringLiteral("%1 shows %2.png")
                                              .arg(QLatin1String(withoutIt(p)), nameOf(*standIn))
                                        : QLatin1String(withoutIt(p));
-        sizes[int(p)] =
+        sizes[std::size_t(p)] =
             check(folder + '/' + fileOf(p).toUtf8(), fileOf(p), effect, !standIn, findings);
     }
+    return sizes;
+}
 
-    const QSize background = sizes[int(Picture::Background)];
-    if (background.isValid() && background != windowSize)
-        findings.add(Findings::Warning, fileOf(Picture::Background),
-                     QStringLiteral("is %1; the window is %2 and stretches it to fit, to %3 of "
-                                    "its width and %4 of its height; make it %2")
-                         .arg(sizeText(background), sizeText(windowSize),
-                              percent(windowSize.width(), background.width()),
-                              percent(windowSize.height(), background.height())));
-    const QSize icon = sizes[int(Picture::SuiteIcon)];
-    if (icon.isValid() && icon.width() != icon.height())
-        findings.add(Findings::Warning, fileOf(Picture::SuiteIcon),
-                     QStringLiteral("is %1, not square; the window squeezes it into a square")
-                         .arg(sizeText(icon)));
-
-    // A state's picture is drawn in its button, which has the normal picture's size.
-    for (const Picture p : SuiteLayout::pictures()) {
-        const std::optional<Picture> normalPicture = SuiteLayout::standIn(p);
-        const QSize size = sizes[int(p)];
-        if (!normalPicture || !size.isValid())
-            continue;
-        const QSize normal = sizes[int(*normalPicture)];
-        if (!normal.isValid() || size == normal)
-            continue;
-        findings.add(Findings::Warning, fileOf(p),
-                     QStringLiteral("is %1 but %2.png is %3; the button keeps the size of %2.png "
-                                    "and shows this picture %4; make it %3")
-                         .arg(sizeText(size), nameOf(*normalPicture), sizeText(normal),
-                              size.width() > normal.width() || size.height() > normal.height()
-                                  ? QStringLiteral("cut off")
-                                  : QStringLiteral("with a gap")));
-    }
-
+void PictureCheck::checkHighDensity(const QByteArray &folder, const Sizes &sizes,
+                                    Findings &findings)
+{
     // Pictures for screens of high density, where a suite has them.
     for (const Picture p : SuiteLayout::pictures()) {
-        const QSize normal = sizes[int(p)];
+        const QSize normal = sizes[std::size_t(p)];
         const QString file = fileOf(p, 2);
         const QByteArray path = folder + '/' + file.toUtf8();
         struct stat st;

@@ -176,64 +176,85 @@ int renderScaleTwo(int argc, char **argv)
     return pass.exitCode();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Options
 {
     bool json = false;
     QByteArray renderDir;
     QByteArray language;
     QByteArray folder;
     int scale = 1;
+};
+
+// An option's value; the problem with it, or null.
+const char *takeValue(const QByteArray &option, const QByteArray &value, Options &options)
+{
+    if (option == "--render") {
+        options.renderDir = value;
+    } else if (option == "--language") {
+        if (!SuiteLanguage::isTag(QString::fromLatin1(value)))
+            return "--language takes a tag as Qt names a language: de, pt_BR, sr_Latn";
+        options.language = value;
+    } else if (value == "1" || value == "2") {
+        options.scale = value.toInt();
+    } else {
+        return "--scale takes 1 or 2";
+    }
+    return nullptr;
+}
+
+// False when the program ends here, with status: a wrong argument, or --help.
+bool parseArguments(int argc, char **argv, Options &options, int &status)
+{
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
+        const char *problem = nullptr;
         if (arg == "--json") {
-            json = true;
+            options.json = true;
         } else if (arg == "--render" || arg == "--scale" || arg == "--language") {
-            if (i + 1 >= argc)
-                return usage((arg + " needs a value").constData());
-            const QByteArray value(argv[++i]);
-            if (arg == "--render") {
-                renderDir = value;
-            } else if (arg == "--language") {
-                if (!SuiteLanguage::isTag(QString::fromLatin1(value)))
-                    return usage("--language takes a tag as Qt names a language: de, pt_BR, "
-                                 "sr_Latn");
-                language = value;
-            } else if (value == "1" || value == "2") {
-                scale = value.toInt();
-            } else {
-                return usage("--scale takes 1 or 2");
+            if (i + 1 >= argc) {
+                status = usage((arg + " needs a value").constData());
+                return false;
             }
+            problem = takeValue(arg, QByteArray(argv[++i]), options);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
-            return 0;
+            status = 0;
+            return false;
         } else if (arg.startsWith('-') && arg.size() > 1) {
-            return usage(("unknown option " + arg).constData());
-        } else if (!folder.isNull()) {
-            return usage("give one folder");
+            status = usage(("unknown option " + arg).constData());
+            return false;
+        } else if (!options.folder.isNull()) {
+            problem = "give one folder";
         } else {
-            folder = arg;
+            options.folder = arg;
+        }
+        if (problem) {
+            status = usage(problem);
+            return false;
         }
     }
-    if (folder.isEmpty())
-        return usage("no folder given");
-    if (renderDir.isEmpty() && scale != 1)
-        return usage("--scale goes with --render");
-    if (renderDir.isEmpty() && !language.isEmpty())
-        return usage("--language goes with --render");
-    if (json && !renderDir.isEmpty())
-        return usage("--json does not go with --render");
-    const QByteArray path = absolute(folder);
-    std::string why;
-    if (!readable(path, why)) {
-        std::fprintf(stderr, "suite-check: %s: %s\n", folder.constData(), why.c_str());
-        return 2;
-    }
+    return true;
+}
 
-    // No display needed, and the same fonts and pictures wherever it runs.
+// Options that do not go together; null when they do.
+const char *conflictingOptions(const Options &options)
+{
+    if (options.folder.isEmpty())
+        return "no folder given";
+    if (options.renderDir.isEmpty() && options.scale != 1)
+        return "--scale goes with --render";
+    if (options.renderDir.isEmpty() && !options.language.isEmpty())
+        return "--language goes with --render";
+    if (options.json && !options.renderDir.isEmpty())
+        return "--json does not go with --render";
+    return nullptr;
+}
+
+// Before the application starts: no display needed, and the same fonts and
+// pictures wherever it runs.
+void prepareQt(bool scalePass)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool scalePass = qgetenv(kScalePass) == "2";
     if (!scalePass)
         qunsetenv("QT_SCALE_FACTOR");
     qInstallMessageHandler(quietQt);
@@ -241,6 +262,36 @@ int main(int argc, char **argv)
     // As the launcher asks Qt 5: scale to the screen's density (QT_SCALE_FACTOR here).
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 #endif
+}
+
+// The folder as findings name it: as given, without trailing slashes.
+QString shownFolder(const QByteArray &folder)
+{
+    QString shown = QString::fromUtf8(folder);
+    while (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
+        shown.chop(1);
+    return shown;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    int status = 0;
+    if (!parseArguments(argc, argv, options, status))
+        return status;
+    if (const char *problem = conflictingOptions(options))
+        return usage(problem);
+    const QByteArray path = absolute(options.folder);
+    std::string why;
+    if (!readable(path, why)) {
+        std::fprintf(stderr, "suite-check: %s: %s\n", options.folder.constData(), why.c_str());
+        return 2;
+    }
+
+    const bool scalePass = qgetenv(kScalePass) == "2";
+    prepareQt(scalePass);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -249,19 +300,16 @@ int main(int argc, char **argv)
     // whose theme is Qt's generic one (as Qt 6's offscreen platform does).
     QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
 #endif
-    QString shown = QString::fromUtf8(folder);
-    while (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
-        shown.chop(1);
-
-    if (renderDir.isEmpty())
-        return check(path, shown, json);
-    const QString dir = QString::fromLocal8Bit(renderDir);
-    const QString tag = QString::fromLatin1(language);
+    const QString shown = shownFolder(options.folder);
+    if (options.renderDir.isEmpty())
+        return check(path, shown, options.json);
+    const QString dir = QString::fromLocal8Bit(options.renderDir);
+    const QString tag = QString::fromLatin1(options.language);
     if (scalePass)
         return render(path, dir, tag);
-    int status = render(path, dir, tag);
+    int result = render(path, dir, tag);
     std::fflush(stdout);
-    if (status == 0 && scale == 2)
-        status = renderScaleTwo(argc, argv);
-    return status;
+    if (result == 0 && options.scale == 2)
+        result = renderScaleTwo(argc, argv);
+    return result;
 }

@@ -97,6 +97,32 @@ std::vector<std::string> SuitePacker::ownNames() const
 
 bool SuitePacker::check(const std::string &folder, const std::string &out, std::string &parent)
 {
+    std::string realFolder;
+    if (!checkFolder(folder, realFolder))
+        return false;
+
+    // Where the result goes, resolved as far as it exists.
+    std::string realOut;
+    struct stat outSt;
+    const bool outExists = ::lstat(out.c_str(), &outSt) == 0;
+    if (outExists)
+        realOut = realPath(out);
+    else if (!resolveNewOut(out, realOut))
+        return false;
+    if (!checkOutElsewhere(folder, realFolder, out, realOut))
+        return false;
+    if (outExists && (!S_ISDIR(outSt.st_mode) || !isEmptyFolder(out))) {
+        m_error = out + ": exists and is not an empty folder; refused (remove it or name "
+                        "another)";
+        return false;
+    }
+    const std::string::size_type slash = realOut.rfind('/');
+    parent = slash == 0 ? "/" : realOut.substr(0, slash);
+    return true;
+}
+
+bool SuitePacker::checkFolder(const std::string &folder, std::string &realFolder)
+{
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0) {
         m_error =
@@ -117,29 +143,31 @@ bool SuitePacker::check(const std::string &folder, const std::string &out, std::
         return false;
     }
     ::closedir(dir);
-    const std::string realFolder = realPath(folder);
+    realFolder = realPath(folder);
     if (realFolder.empty()) {
         m_error = folder + ": cannot read it: " + why(errno);
         return false;
     }
+    return true;
+}
 
-    // Where the result goes, resolved as far as it exists.
-    std::string realOut;
-    struct stat outSt;
-    const bool outExists = ::lstat(out.c_str(), &outSt) == 0;
-    if (outExists) {
-        realOut = realPath(out);
-    } else {
-        const std::string::size_type slash = out.rfind('/');
-        const std::string dirName = slash == std::string::npos ? "." : out.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
-        const std::string realParent = realPath(dirName);
-        if (realParent.empty()) {
-            m_error = out + ": cannot write there: " + dirName + ": " + why(errno);
-            return false;
-        }
-        realOut = realParent == "/" ? "/" + name : realParent + '/' + name;
+bool SuitePacker::resolveNewOut(const std::string &out, std::string &realOut)
+{
+    const std::string::size_type slash = out.rfind('/');
+    const std::string dirName = slash == std::string::npos ? "." : out.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
+    const std::string realParent = realPath(dirName);
+    if (realParent.empty()) {
+        m_error = out + ": cannot write there: " + dirName + ": " + why(errno);
+        return false;
     }
+    realOut = realParent == "/" ? "/" + name : realParent + '/' + name;
+    return true;
+}
+
+bool SuitePacker::checkOutElsewhere(const std::string &folder, const std::string &realFolder,
+                                    const std::string &out, const std::string &realOut)
+{
     if (realOut == realFolder) {
         m_error = out + ": is the folder to pack itself; name another";
         return false;
@@ -148,17 +176,27 @@ bool SuitePacker::check(const std::string &folder, const std::string &out, std::
         m_error = out + ": lies inside " + folder + "; name a place outside it";
         return false;
     }
-    if (outExists && (!S_ISDIR(outSt.st_mode) || !isEmptyFolder(out))) {
-        m_error = out + ": exists and is not an empty folder; refused (remove it or name "
-                        "another)";
-        return false;
-    }
-    const std::string::size_type slash = realOut.rfind('/');
-    parent = slash == 0 ? "/" : realOut.substr(0, slash);
     return true;
 }
 
 bool SuitePacker::pack(const std::string &folderArgument, const std::string &outArgument)
+{
+    clearResults();
+    const std::string folder = withoutTrailingSlashes(folderArgument);
+    const std::string out = withoutTrailingSlashes(outArgument);
+    std::string parent;
+    if (!check(folder, out, parent))
+        return false;
+    std::string staging;
+    if (!makeStaging(parent, out, staging))
+        return false;
+    const bool done = fill(staging, folder) && moveInPlace(staging, out);
+    if (!done)
+        removeTree(staging);
+    return done;
+}
+
+void SuitePacker::clearResults()
 {
     m_error.clear();
     m_leftOut.clear();
@@ -167,12 +205,11 @@ bool SuitePacker::pack(const std::string &folderArgument, const std::string &out
     m_files.clear();
     m_glibc = QVersionNumber();
     m_cxx = QVersionNumber();
-    const std::string folder = withoutTrailingSlashes(folderArgument);
-    const std::string out = withoutTrailingSlashes(outArgument);
-    std::string parent;
-    if (!check(folder, out, parent))
-        return false;
+}
 
+bool SuitePacker::makeStaging(const std::string &parent, const std::string &out,
+                              std::string &staging)
+{
     // A hidden sibling: on the same file system, so that the rename at the
     // end is atomic, and out of the way if the run is killed.
     const std::string::size_type slash = out.rfind('/');
@@ -184,8 +221,12 @@ bool SuitePacker::pack(const std::string &folderArgument, const std::string &out
         m_error = out + ": cannot write in " + parent + ": " + why(errno);
         return false;
     }
-    const std::string staging(buffer.data());
+    staging = buffer.data();
+    return true;
+}
 
+bool SuitePacker::fill(const std::string &staging, const std::string &folder)
+{
     const std::vector<std::string> ownList = ownNames();
     const std::set<std::string> own(ownList.begin(), ownList.end());
     for (const std::string &ownName : ownList) {
@@ -195,30 +236,34 @@ bool SuitePacker::pack(const std::string &folderArgument, const std::string &out
     }
     FolderCopy vendor(folder, own);
     FolderCopy runtime(m_runtime);
-    bool done = vendor.copyInto(staging);
+    const bool copied = vendor.copyInto(staging);
     m_leftOut = vendor.leftOut();
-    if (!done)
+    if (!copied) {
         m_error = vendor.error();
-    if (done && !(done = runtime.copyInto(staging)))
+        return false;
+    }
+    if (!runtime.copyInto(staging)) {
         m_error = runtime.error() + " (the packer's run-time)";
-    if (done) {
-        m_contents = {
-            {"Qt", 0, 0}, {"other libraries", 0, 0}, {"plugins", 0, 0}, {"the suite", 0, 0}};
-        done = tally(staging, std::string());
+        return false;
     }
-    if (done)
-        readVersionNeeds(staging);
-    if (done && ::chmod(staging.c_str(), 0755) != 0) {
+    m_contents = {{"Qt", 0, 0}, {"other libraries", 0, 0}, {"plugins", 0, 0}, {"the suite", 0, 0}};
+    if (!tally(staging, std::string()))
+        return false;
+    readVersionNeeds(staging);
+    return true;
+}
+
+bool SuitePacker::moveInPlace(const std::string &staging, const std::string &out)
+{
+    if (::chmod(staging.c_str(), 0755) != 0) {
         m_error = "cannot write " + staging + ": " + why(errno);
-        done = false;
+        return false;
     }
-    if (done && ::rename(staging.c_str(), out.c_str()) != 0) {
+    if (::rename(staging.c_str(), out.c_str()) != 0) {
         m_error = "cannot write " + out + ": " + why(errno);
-        done = false;
+        return false;
     }
-    if (!done)
-        removeTree(staging);
-    return done;
+    return true;
 }
 
 bool SuitePacker::tally(const std::string &root, const std::string &relative)

@@ -48,7 +48,22 @@ public:
     std::vector<std::string> ownNames() const;
 
 private:
+    // Whether the folder can be packed into out; parent: the folder out goes in.
     bool check(const std::string &folder, const std::string &out, std::string &parent);
+    // The folder to pack exists and can be read; realFolder: its real path.
+    bool checkFolder(const std::string &folder, std::string &realFolder);
+    // The real path out will have, for an out that does not exist yet.
+    bool resolveNewOut(const std::string &out, std::string &realOut);
+    // out is neither the folder nor inside it.
+    bool checkOutElsewhere(const std::string &folder, const std::string &realFolder,
+                           const std::string &out, const std::string &realOut);
+    void clearResults();
+    // The hidden folder the result is written into before it takes its name.
+    bool makeStaging(const std::string &parent, const std::string &out, std::string &staging);
+    // The vendor's folder and the run-time copied into staging, and counted.
+    bool fill(const std::string &staging, const std::string &folder);
+    // staging becomes out.
+    bool moveInPlace(const std::string &staging, const std::string &out);
     bool tally(const std::string &root, const std::string &relative);
     void readVersionNeeds(const std::string &root);
 
