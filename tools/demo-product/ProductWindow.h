@@ -11,8 +11,6 @@ class ProductWindow : public QWidget
 public:
     explicit ProductWindow(const QString &productName, QWidget *parent = nullptr);
 
-    QLabel *statusLabel() const { return m_status; }
-
 private:
     QLabel *m_status;
 };

@@ -159,12 +159,10 @@ QString insteadOfReading(const QString &tag)
                                .arg(tag, ConfigCheck::kFile);
 }
 
-// The order page comes from RegnowURL with an AID, else from Order.
+// The key the order page comes from is needed for its button to work.
 Need needWith(Key key, Need need, bool aidSet)
 {
-    if ((key == Key::RegnowUrl && aidSet) || (key == Key::Order && !aidSet))
-        return ButtonWorks;
-    return need;
+    return key == SuiteLayout::orderPageKey(aidSet) ? ButtonWorks : need;
 }
 
 void reportEmpty(const QString &name, const KeyUse &keyUse, Need need, bool given,
@@ -432,7 +430,7 @@ void ConfigCheck::checkOrderPageAid(const Values &values, const std::wstring &ai
     const QString regnowKey = nameOf(Key::RegnowUrl);
     if (!aid.empty() && (tag.isEmpty() || values.gives(Key::Aid) || values.gives(Key::RegnowUrl))) {
         const QString regnow = whole(values.value(Key::RegnowUrl));
-        if (!regnow.isEmpty() && !regnow.contains(QStringLiteral("%s"))) {
+        if (!regnow.isEmpty() && !regnow.contains(QLatin1String(SuiteLayout::kAidPlaceholder))) {
             const Position p = first.value(
                 values.gives(Key::RegnowUrl) || tag.isEmpty() ? regnowKey : nameOf(Key::Aid));
             findings.add(Findings::Error, file,
@@ -519,7 +517,7 @@ void ConfigCheck::checkAddresses(const LauncherView &view, const LauncherView *b
                                  const QString &aid, const QHash<QString, Position> &places,
                                  const QString &file, Findings &findings)
 {
-    const QString orderKey = nameOf(aid.isEmpty() ? Key::Order : Key::RegnowUrl);
+    const QString orderKey = nameOf(SuiteLayout::orderPageKey(!aid.isEmpty()));
     const struct
     {
         QString address;

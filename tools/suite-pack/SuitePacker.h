@@ -40,8 +40,6 @@ public:
     // the customer's machine may have.
     QVersionNumber glibcNeeded() const { return m_glibc; }
     QVersionNumber cxxLibraryNeeded() const { return m_cxx; }
-    // The regular files of the packed folder, relative to it.
-    const std::vector<std::string> &files() const { return m_files; }
 
     // The names at the top of a packed folder that are the packer's own:
     // those at the top of its run-time, in order.
