@@ -59,6 +59,133 @@ bool isWordlessScript(QChar c)
     }
 }
 
+// Whether c is one of the characters before which Unicode never breaks a
+// line, whatever precedes it: closing punctuation, full stops, commas, "!"
+// and "?", combining marks and joiners, no-break spaces, and the Japanese
+// marks that must not start a line.
+bool mayNotBeginLine(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Punctuation_Close:
+        return true;
+    default:
+        break;
+    }
+    switch (c) {
+    // Infix separators and ends of sentences.
+    case U',':
+    case U'.':
+    case U':':
+    case U';':
+    case U'!':
+    case U'?':
+    case U'/':
+    case U'\u037E':
+    case U'\u0589':
+    case U'\u060C':
+    case U'\u060D':
+    case U'\u061B':
+    case U'\u061F':
+    case U'\u06D4':
+    case U'\u07F8':
+    case U'\u07F9':
+    case U'\u2044':
+    case U'\u203C':
+    case U'\u203D':
+    case U'\u2047':
+    case U'\u2048':
+    case U'\u2049':
+    case U'\u2024':
+    case U'\u2025':
+    case U'\u2026':
+    // Ideographic comma and full stop, and their full-width and small forms.
+    case U'\u3001':
+    case U'\u3002':
+    case U'\uFE10':
+    case U'\uFE11':
+    case U'\uFE12':
+    case U'\uFE13':
+    case U'\uFE14':
+    case U'\uFE15':
+    case U'\uFE16':
+    case U'\uFE50':
+    case U'\uFE52':
+    case U'\uFE54':
+    case U'\uFE55':
+    case U'\uFE56':
+    case U'\uFE57':
+    case U'\uFF01':
+    case U'\uFF0C':
+    case U'\uFF0E':
+    case U'\uFF1A':
+    case U'\uFF1B':
+    case U'\uFF1F':
+    case U'\uFF61':
+    case U'\uFF64':
+    // Japanese iteration marks, the middle dot, the wave dash.
+    case U'\u3005':
+    case U'\u301C':
+    case U'\u303B':
+    case U'\u309B':
+    case U'\u309C':
+    case U'\u309D':
+    case U'\u309E':
+    case U'\u30A0':
+    case U'\u30FB':
+    case U'\u30FD':
+    case U'\u30FE':
+    case U'\uFF65':
+    case U'\uFF9E':
+    case U'\uFF9F':
+    // Joiners and glue: no-break spaces and hyphen, word joiner.
+    case U'\u200C':
+    case U'\u200D':
+    case U'\u00A0':
+    case U'\u2007':
+    case U'\u2011':
+    case U'\u202F':
+    case U'\u2060':
+    case U'\uFEFF':
+    case U'\u0F0C':
+    case U'\u0F12':
+    case U'\u180E':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isQuotationMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Punctuation_InitialQuote ||
+           category == QChar::Punctuation_FinalQuote || c == U'"' || c == U'\'';
+}
+
+// Whether a line may begin at str's position pos: not inside a surrogate
+// pair, nor before a character that may not begin a line. A quotation mark
+// begins one only after a space, or an opening one after Chinese or Japanese:
+// after a letter it closes a quotation (German closes with U+201C).
+bool mayBeginLineAt(const QString &str, int pos)
+{
+    const QChar c = str.at(pos);
+    if (c.isLowSurrogate() && pos > 0 && str.at(pos - 1).isHighSurrogate())
+        return false;
+    const char32_t code =
+        c.isHighSurrogate() && pos + 1 < str.size() && str.at(pos + 1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(c, str.at(pos + 1))
+            : c.unicode();
+    if (isQuotationMark(code) && pos > 0) {
+        const QChar before = str.at(pos - 1);
+        return before.isSpace() || (QChar::category(code) == QChar::Punctuation_InitialQuote &&
+                                    isWordlessScript(before));
+    }
+    return !mayNotBeginLine(code);
+}
+
 // Whether Unicode allows a line break inside str's part from nFrom to nTo
 // (at neither end) beside a character of such a script: a line that broke
 // at a space before that part ended early.
@@ -114,20 +241,24 @@ bool classicBreak(QString &str, const QFontMetrics &fontMetrics, int w)
             str.insert(j, QLatin1Char('\n'));
             nCurrentWidth = 0;
             i = j + 1;
-        } else if (i > nRunStart && !(str.at(i).isLowSurrogate() && i - 1 == nRunStart)) {
-            // No break point on this line: break before the overflowing
-            // character, never between the two halves of a surrogate pair.
-            if (str.at(i).isLowSurrogate() && str.at(i - 1).isHighSurrogate())
-                --i;
-            bBrokeInsideWord = bBrokeInsideWord || allowsBreakWithin(str, nRunStart, i);
-            str.insert(i, QLatin1Char('\n'));
-            nCurrentWidth = 0;
-            i = i + 1;
         } else {
-            // A character wider than the whole line stands alone on it: the
-            // next character overflows and breaks before itself.
-            ++i;
-            continue;
+            // No break point on this line: break before the overflowing
+            // character, or before the last one before it that may begin a
+            // line (a full stop after a long word goes with its word).
+            int k = i;
+            while (k > nRunStart && !mayBeginLineAt(str, k))
+                --k;
+            if (k == nRunStart) {
+                // A character wider than the whole line stands alone on it,
+                // with what may not begin a line after it: the next
+                // character that may overflows and breaks before itself.
+                ++i;
+                continue;
+            }
+            bBrokeInsideWord = bBrokeInsideWord || allowsBreakWithin(str, nRunStart, k);
+            str.insert(k, QLatin1Char('\n'));
+            nCurrentWidth = 0;
+            i = k + 1;
         }
         nRunStart = i;
     }
@@ -197,33 +328,40 @@ int lastFitting(const QFontMetrics &fontMetrics, const QString &line, int s,
     return low < 0 ? -1 : points[low];
 }
 
-// The text between nStart and nEnd, as it stands between two line feeds,
-// broken into lines that fit: adds the positions of the line feeds to insert.
-void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fontMetrics, int w,
-               std::vector<int> &breaks)
+// How many characters at the start of line, an item's number with what follows
+// it, no break may fall into: the number, the spaces after it and its first
+// character (with what may not begin a line after that), where they fit;
+// where they do not (a run of tabs), only the number itself with one
+// character. 0 when the line holds no number.
+int itemNumberGuard(const QString &line, const QFontMetrics &fontMetrics, int w)
 {
-    const QString line = str.mid(nStart, nEnd - nStart);
+    const int n = int(line.size());
+    const int nGuard = itemNumberEnd(line, 0, n);
+    if (nGuard == 0)
+        return 0;
+    QTextBoundaryFinder first(QTextBoundaryFinder::Grapheme, line);
+    first.setPosition(std::min(nGuard, n));
+    int next = nGuard;
+    while (next < n && (next == nGuard || !mayBeginLineAt(line, next))) {
+        const qsizetype boundary = first.toNextBoundary();
+        next = boundary < 0 ? n : int(boundary);
+    }
+    return partWidth(fontMetrics, line, 0, next) > w ? 2 : nGuard;
+}
+
+// Where line may break, ascending, after its first nGuard characters:
+// Unicode's break opportunities, after each run of spaces and before each "."
+// as the classic rule breaks, but never inside a character nor before one
+// that may not begin a line. The spaces end their line, where they draw
+// nothing: at the start of the next one they would move it off its edge, the
+// left one or, right to left, the right one.
+std::vector<int> breakCandidates(const QString &line, int nGuard)
+{
     const int n = int(line.size());
     std::vector<bool> grapheme(n + 1, false);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
     for (qsizetype p = 0; p >= 0; p = graphemes.toNextBoundary())
         grapheme[p] = true;
-    // An item's number stays with the spaces after it and its first
-    // character, where they fit; where they do not (a run of tabs), only the
-    // number itself is kept together with one character.
-    int nGuard = std::max(0, itemNumberEnd(str, nStart, nEnd) - nStart);
-    if (nGuard > 0) {
-        QTextBoundaryFinder first(QTextBoundaryFinder::Grapheme, line);
-        first.setPosition(std::min(nGuard, n));
-        const qsizetype next = nGuard < n ? first.toNextBoundary() : n;
-        if (partWidth(fontMetrics, line, 0, int(next < 0 ? n : next)) > w)
-            nGuard = 2;
-    }
-
-    // Unicode's break opportunities, after each run of spaces and before
-    // each "." as the classic rule breaks. The spaces end their line, where
-    // they draw nothing: at the start of the next one they would move it off
-    // its edge, the left one or, right to left, the right one.
     std::vector<bool> unicode(n + 1, false);
     QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, line);
     for (int p = int(opportunities.toNextBoundary()); p > 0 && p < n;
@@ -234,30 +372,50 @@ void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fon
         const bool bAfterSpaces =
             line.at(p - 1) == QLatin1Char(' ') && line.at(p) != QLatin1Char(' ');
         const bool bClassic = bAfterSpaces || line.at(p) == QLatin1Char('.');
-        if ((bClassic || unicode[p]) && line.at(p) != QLatin1Char(' ') && grapheme[p])
+        if ((bClassic || unicode[p]) && line.at(p) != QLatin1Char(' ') && grapheme[p] &&
+            mayBeginLineAt(line, p))
             candidates.push_back(p);
     }
+    return candidates;
+}
+
+// Where a word wider than the line that starts at s is cut: between two
+// characters, as they are clustered in that line, which is how it is drawn
+// (a cluster can differ in the whole paragraph), the last place where what
+// fits ends and the next line may begin; where not even one character fits,
+// the first such place. line's length when there is none.
+int cutInsideWord(const QString &line, int s, int nGuard, const QFontMetrics &fontMetrics, int w)
+{
+    const int n = int(line.size());
+    std::vector<int> inside;
+    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, line.mid(s));
+    for (qsizetype q = rest.toNextBoundary(); q > 0; q = rest.toNextBoundary()) {
+        const int at = s + int(q);
+        if (at > nGuard && at < n && mayBeginLineAt(line, at))
+            inside.push_back(at);
+    }
+    const int p = lastFitting(fontMetrics, line, s, inside, w);
+    if (p >= 0)
+        return p;
+    return inside.empty() ? n : inside.front();
+}
+
+// The text between nStart and nEnd, as it stands between two line feeds,
+// broken into lines that fit: adds the positions of the line feeds to insert.
+void breakLine(const QString &str, int nStart, int nEnd, const QFontMetrics &fontMetrics, int w,
+               std::vector<int> &breaks)
+{
+    const QString line = str.mid(nStart, nEnd - nStart);
+    const int n = int(line.size());
+    const int nGuard = itemNumberGuard(line, fontMetrics, w);
+    const std::vector<int> candidates = breakCandidates(line, nGuard);
 
     int s = 0;
     while (partWidth(fontMetrics, line, s, n) > w) {
         const auto from = std::upper_bound(candidates.begin(), candidates.end(), s);
         int p = lastFitting(fontMetrics, line, s, std::vector<int>(from, candidates.end()), w);
-        if (p < 0) {
-            // A word wider than the line: broken between two characters,
-            // as they are clustered in the line that starts at s, which is
-            // how it is drawn (a cluster can differ in the whole paragraph).
-            std::vector<int> inside;
-            QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, line.mid(s));
-            for (qsizetype q = rest.toNextBoundary(); q > 0; q = rest.toNextBoundary()) {
-                const int at = s + int(q);
-                if (at > nGuard && at < n)
-                    inside.push_back(at);
-            }
-            p = lastFitting(fontMetrics, line, s, inside, w);
-            // Not even one character fits: it stands alone on its line.
-            if (p < 0)
-                p = inside.empty() ? n : inside.front();
-        }
+        if (p < 0)
+            p = cutInsideWord(line, s, nGuard, fontMetrics, w);
         if (p >= n)
             break;
         breaks.push_back(nStart + p);
@@ -306,6 +464,11 @@ int descriptionLineWidth(const QFontMetrics &fontMetrics, const QString &text)
 bool isDescriptionItemStart(const QString &line)
 {
     return itemNumberAt(line, 0) != ItemNumber::None;
+}
+
+bool mayBeginDescriptionLine(const QString &text, int pos)
+{
+    return pos > 0 && pos < text.size() && mayBeginLineAt(text, pos);
 }
 
 bool hasRightToLeftText(const QString &str)

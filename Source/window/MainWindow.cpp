@@ -64,9 +64,18 @@ std::wstring imageName(SuiteLayout::Picture picture)
     return std::wstring(name.begin(), name.end());
 }
 
+// What a screen reader says of a small button: the address it opens, in the
+// user's language. A translation that lost the address gives way to English.
 QString opensInBrowser(const QString &address)
 {
-    return address.isEmpty() ? QString() : QStringLiteral("opens %1 in the browser").arg(address);
+    if (address.isEmpty())
+        return QString();
+    //: What a screen reader says of the Homepage and Purchase buttons. %1 is
+    //: the web address the button opens: keep %1 in the sentence
+    QString sentence = MainWindow::tr("opens %1 in the browser");
+    if (!sentence.contains(QLatin1String("%1")))
+        sentence = QStringLiteral("opens %1 in the browser");
+    return sentence.arg(address);
 }
 
 } // namespace

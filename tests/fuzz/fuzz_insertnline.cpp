@@ -2,7 +2,8 @@
 // must end (libFuzzer's -timeout catches a hang), it may only insert line
 // feeds before the first U+0000, where the scan stops, so that nothing is lost
 // or reordered, and every line fits as drawn unless nothing on it can move:
-// one character, or an item's number with the character after it.
+// one character, or an item's number with the character after it, with the
+// characters after it that may not begin a line.
 //
 // Input: two bytes of width (signed, little-endian), one byte choosing the
 // font and how the rest is read (UTF-8, or raw UTF-16 code units), the text.
@@ -65,12 +66,20 @@ bool onlyLineFeedsInserted(const QString &text, const QString &result)
 }
 
 // Whether line holds at most one character (grapheme cluster), after an
-// item's number.
+// item's number, and after it only characters that may not begin a line.
 bool unbreakable(const QString &line)
 {
-    const QString rest = isDescriptionItemStart(line) ? line.mid(2) : line;
+    const int from = isDescriptionItemStart(line) ? 2 : 0;
+    const QString rest = line.mid(from);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
-    return graphemes.toNextBoundary() < 0 || graphemes.toNextBoundary() < 0;
+    if (graphemes.toNextBoundary() < 0)
+        return true;
+    for (qsizetype k = graphemes.toNextBoundary(); k > 0 && k < rest.size();
+         k = graphemes.toNextBoundary()) {
+        if (mayBeginDescriptionLine(line, from + int(k)))
+            return false;
+    }
+    return true;
 }
 
 // Every line of result, up to its first U+0000, fits in w as drawn in font.

@@ -26,6 +26,10 @@ private slots:
     void classicRuleKept();
     void wordlessScriptsFillTheirLines_data();
     void wordlessScriptsFillTheirLines();
+    void germanAtLabelWidth_data();
+    void germanAtLabelWidth();
+    void cutWordsKeepTheirPunctuation_data();
+    void cutWordsKeepTheirPunctuation();
 
 private:
     int advance(const QString &text) const;
@@ -33,6 +37,7 @@ private:
     QString broken(const QString &text, int w);
 
     QFont m_font;
+    int m_labelWidth = 0;
 };
 
 // The description label's font, as the launcher breaks its descriptions for it.
@@ -41,7 +46,9 @@ void tst_InsertNLine::initTestCase()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     SetAppPath(dir.path().toStdWString().c_str());
-    m_font = MainWindow(nullptr).label_des->font();
+    const MainWindow window(nullptr);
+    m_font = window.label_des->font();
+    m_labelWidth = window.label_des->width();
 }
 
 int tst_InsertNLine::advance(const QString &text) const
@@ -118,13 +125,35 @@ void tst_InsertNLine::breaks_data()
                                              << "aa aa" << 0 << "aa \naaaa\naaaa";
     QTest::newRow("long word after numbered item") << "x 1.aaaa"
                                                    << "1.aa" << 0 << "x \n\n1.aa\naa";
+    // Where not even one character fits, a full stop still stays with the
+    // character before it.
     QTest::newRow("width 0") << "ab c.d"
-                             << "" << 0 << "a\nb\n \nc\n.\nd";
+                             << "" << 0 << "a\nb\n \nc.\nd";
     QTest::newRow("negative width") << "ab c.d"
-                                    << "" << -40 << "a\nb\n \nc\n.\nd";
+                                    << "" << -40 << "a\nb\n \nc.\nd";
     // An item's number stays on the line with the text that follows it.
     QTest::newRow("negative width, numbered item") << "a 1.b"
                                                    << "" << -1 << "a\n \n\n1.b";
+    // A word cut between its characters: what may not begin a line goes to
+    // the next line with the character before it.
+    QTest::newRow("full stop after a cut word") << "aaaa."
+                                                << "aaaa" << 0 << "aaa\na.";
+    QTest::newRow("comma after a cut word") << "aaaa, b"
+                                            << "aaaa" << 0 << "aaa\na, b";
+    QTest::newRow("closing parenthesis after a cut word") << "(aaaa)"
+                                                          << "(aaaa" << 0 << "(aaa\na)";
+    QTest::newRow("question mark after a cut word") << "aaaa?"
+                                                    << "aaaa" << 0 << "aaa\na?";
+    QTest::newRow("German closing quotation mark")
+        << QString::fromUtf8("„aaaa“") << QString::fromUtf8("„aaaa") << 0
+        << QString::fromUtf8("„aaa\na“");
+    QTest::newRow("vowel sign stays with its consonant")
+        << QString::fromUtf8("कामा") << QString::fromUtf8("काम") << 0
+        << QString::fromUtf8("का\nमा");
+    // A full stop inside the line is a break point: the line breaks before
+    // it, though the word and its full stop would fit.
+    QTest::newRow("break before a sentence's full stop") << "aa aaaa. b"
+                                                         << "aa aaaa." << 0 << "aa aaaa\n. b";
     // A character outside the basic plane is two QChars; no line feed may split it.
     QTest::newRow("surrogate pairs stay whole")
         << QString::fromUtf8("a\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << "" << -1
@@ -210,8 +239,16 @@ void tst_InsertNLine::longTextLinesFit_data()
         << 50;
 }
 
+// Whether a line must not begin with c: closing punctuation, ends of
+// sentences, combining marks.
+static bool closingMark(QChar c)
+{
+    return QStringLiteral(".,;:!?)]}\u201C\u201D\u00BB\u3001\u3002").contains(c) || c.isMark();
+}
+
 // Whether nothing on a line could move to another: a single character
-// (grapheme cluster), or an item's number with the one character after it.
+// (grapheme cluster), or an item's number with the one character after it,
+// with the closing marks after it that may not begin the next line.
 static bool unbreakable(const QString &line)
 {
     QString rest = line;
@@ -219,7 +256,13 @@ static bool unbreakable(const QString &line)
         (rest.at(1) == QLatin1Char('.') || rest.at(1) == QChar(0xFF0E)))
         rest = rest.mid(2);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
-    return graphemes.toNextBoundary() < 0 || graphemes.toNextBoundary() < 0;
+    const qsizetype first = graphemes.toNextBoundary();
+    if (first < 0)
+        return true;
+    for (qsizetype k = first; k < rest.size(); ++k)
+        if (!closingMark(rest.at(k)))
+            return false;
+    return true;
 }
 
 // Every line fits as drawn, its item's number included, unless nothing on it
@@ -375,6 +418,80 @@ void tst_InsertNLine::wordlessScriptsFillTheirLines()
                                 .arg(drawn(lines.at(i)))
                                 .arg(w)
                                 .arg(lines.at(i))));
+    }
+}
+
+void tst_InsertNLine::germanAtLabelWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    // The compound fits its line only without its full stop: the word is
+    // cut, and its last letter takes the full stop to the next line.
+    QTest::newRow("compound ending an item")
+        << QString::fromUtf8("1. Neu ist die Filmarchivprogrammexporteinstellungen. 2. Weitere "
+                             "Funktionen für Ihre Videos.")
+        << QStringList{"1. Neu ist die ", "Filmarchivprogrammexporteinstellunge", "n. ", "",
+                       QString::fromUtf8("2. Weitere Funktionen für Ihre Videos.")};
+    QTest::newRow("full stop ending the text")
+        << QString::fromUtf8("Neu ist die Filmarchivsoftwarefunktionalitätserweiterung. Weitere "
+                             "Funktionen für Ihre Videos.")
+        << QStringList{"Neu ist die ", "Filmarchivsoftwarefunktionalitätserweite",
+                       QString::fromUtf8("rung. Weitere Funktionen für Ihre "), "Videos."};
+    // The full stop is a break point on the compound's line: the line breaks
+    // before it, as the classic rule does.
+    QTest::newRow("break before the full stop")
+        << QString::fromUtf8("1. Neu ist die Filmarchivwerkzeugexportkomponente. 2. Weitere "
+                             "Funktionen für Ihre Videos.")
+        << QStringList{"1. Neu ist die", " Filmarchivwerkzeugexportkomponente", ". ", "",
+                       QString::fromUtf8("2. Weitere Funktionen für Ihre Videos.")};
+}
+
+// German descriptions with long compounds, broken for the description label
+// as the window breaks them. The lines are those of DejaVu Sans.
+void tst_InsertNLine::germanAtLabelWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+
+    QVERIFY2(QFontInfo(m_font).family() == QLatin1String("DejaVu Sans"),
+             qPrintable(QStringLiteral("the expected lines are DejaVu Sans's; this machine draws "
+                                       "descriptions in ") +
+                        QFontInfo(m_font).family()));
+    QCOMPARE(broken(text, m_labelWidth).split(QLatin1Char('\n')), lines);
+}
+
+void tst_InsertNLine::cutWordsKeepTheirPunctuation_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("full stop") << QString::fromUtf8(
+        "Neu ist die Videobearbeitungsprogrammfunktionalitätserweiterung.");
+    QTest::newRow("comma") << QString::fromUtf8(
+        "Die Videobearbeitungsprogrammfunktionalitätserweiterung, und mehr");
+    QTest::newRow("parenthesis") << QString::fromUtf8(
+        "Mehr (Videobearbeitungsprogrammfunktionalitätserweiterung) dazu");
+    QTest::newRow("quotation marks")
+        << QString::fromUtf8("Die „Videobearbeitungsprogrammfunktionalitätserweiterung“ ist da");
+    QTest::newRow("exclamation mark")
+        << QString::fromUtf8("1. Videobearbeitungsprogrammfunktionalitätserweiterung! 2. Mehr");
+}
+
+// A word wider than its line is cut between two characters: at every width,
+// no line begins with a mark that belongs at the end of the one before. The
+// texts have no full stop that a line could break before inside a line.
+void tst_InsertNLine::cutWordsKeepTheirPunctuation()
+{
+    QFETCH(QString, text);
+
+    for (int w = 40; w <= 400; ++w) {
+        const QString result = broken(text, w);
+        QVERIFY(onlyLineFeedsInserted(text, result));
+        for (const QString &line : result.split(QLatin1Char('\n')))
+            QVERIFY2(line.isEmpty() || !closingMark(line.at(0)),
+                     qPrintable(QStringLiteral("%1 px: \"%2\"")
+                                    .arg(w)
+                                    .arg(QString(result).replace(QLatin1Char('\n'), "|"))));
     }
 }
 

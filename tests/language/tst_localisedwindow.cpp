@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "TestFiles.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,9 +13,20 @@
 
 namespace {
 
+// The order page's address has a "%" of its own, which must reach the
+// screen reader as it is.
 QByteArray config(const QString &title)
 {
-    return "<ProductConfig><Title>" + title.toUtf8() + "</Title></ProductConfig>";
+    return "<ProductConfig><Title>" + title.toUtf8() +
+           "</Title><HomePage>https://home.example/</HomePage>"
+           "<Order>https://shop.example/buy?item=7&amp;aid=A%201</Order></ProductConfig>";
+}
+
+// What a screen reader is told of a button.
+QString spoken(QWidget *button)
+{
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(button);
+    return access ? access->text(QAccessible::Description) : QStringLiteral("(not accessible)");
 }
 
 // What the launcher's built-in translation for tag calls the two buttons.
@@ -42,6 +54,8 @@ private slots:
     void captionsFollowTheConfiguration();
     void vendorTranslation_data();
     void vendorTranslation();
+    void addressesSpokenInTheLanguage_data();
+    void addressesSpokenInTheLanguage();
 
 private:
     std::unique_ptr<MainWindow> start(const QStringList &languages);
@@ -126,22 +140,30 @@ void tst_LocalisedWindow::vendorTranslation_data()
 {
     QTest::addColumn<QStringList>("languages");
     QTest::addColumn<QString>("file"); // the vendor's translation's name under translations/
-    QTest::addColumn<QString>("how");  // "copy", "garbage", "outside" (a link out of the folder)
+    QTest::addColumn<QString>("how");  // "copy", "no address" (its sentence lost the address),
+                                       // "garbage", "outside" (a link out of the folder)
     QTest::addColumn<bool>("vendors"); // the vendor's captions show; else the built-in German
+    QTest::addColumn<QString>("homeSpoken"); // what a screen reader says of the Homepage button
 
     const QStringList de{"de-DE", "de"};
+    const QString vendorSpoken = QString::fromUtf8("https://home.example/ im Webbrowser öffnen");
+    const QString builtInSpoken = QString::fromUtf8("öffnet https://home.example/ im Browser");
     QTest::newRow("in place of the built-in") << de << "launcher_de.qm"
-                                              << "copy" << true;
+                                              << "copy" << true << vendorSpoken;
     QTest::newRow("exact tag before the built-in language") << de << "launcher_de_DE.qm"
-                                                            << "copy" << true;
+                                                            << "copy" << true << vendorSpoken;
     QTest::newRow("a language the launcher lacks") << QStringList{"fi", "de"} << "launcher_fi.qm"
-                                                   << "copy" << true;
+                                                   << "copy" << true << vendorSpoken;
+    // A sentence without the address would leave the user without it.
+    QTest::newRow("sentence without the address")
+        << de << "launcher_de.qm"
+        << "no address" << true << "opens https://home.example/ in the browser";
     QTest::newRow("not a translation") << de << "launcher_de.qm"
-                                       << "garbage" << false;
+                                       << "garbage" << false << builtInSpoken;
     QTest::newRow("link out of the folder") << de << "launcher_de.qm"
-                                            << "outside" << false;
+                                            << "outside" << false << builtInSpoken;
     QTest::newRow("name in capitals") << de << "launcher_DE.qm"
-                                      << "copy" << false;
+                                      << "copy" << false << builtInSpoken;
 }
 
 void tst_LocalisedWindow::vendorTranslation()
@@ -150,11 +172,14 @@ void tst_LocalisedWindow::vendorTranslation()
     QFETCH(QString, file);
     QFETCH(QString, how);
     QFETCH(bool, vendors);
+    QFETCH(QString, homeSpoken);
 
     const QString target = m_dir->filePath("suite/translations/" + file);
     QVERIFY(TestFiles::writeFiles(m_dir->path(), {{"suite/translations/readme.txt", "x"}}));
     if (how == "copy") {
         QVERIFY(QFile::copy(QStringLiteral(VENDOR_QM), target));
+    } else if (how == "no address") {
+        QVERIFY(QFile::copy(QStringLiteral(VENDOR_NO_ADDRESS_QM), target));
     } else if (how == "garbage") {
         QVERIFY(TestFiles::writeFiles(m_dir->path(),
                                       {{"suite/translations/" + file, "not a translation"}}));
@@ -166,6 +191,46 @@ void tst_LocalisedWindow::vendorTranslation()
     // The vendor's own words, from tests/language/vendor_de.ts.
     const QStringList vendor{"Zur Website", "Bestellen"};
     QCOMPARE(captions(*window), vendors ? vendor : builtInCaptions("de"));
+    QCOMPARE(spoken(window->pbtnHome), homeSpoken);
+}
+
+void tst_LocalisedWindow::addressesSpokenInTheLanguage_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("home");  // what a screen reader says of the Homepage button
+    QTest::addColumn<QString>("order"); // ... and of the Purchase button
+
+    QTest::newRow("English") << QStringList{"en-US", "en"}
+                             << "opens https://home.example/ in the browser"
+                             << "opens https://shop.example/buy?item=7&aid=A%201 in the browser";
+    QTest::newRow("German") << QStringList{"de-DE", "de"}
+                            << QString::fromUtf8("öffnet https://home.example/ im Browser")
+                            << QString::fromUtf8(
+                                   "öffnet https://shop.example/buy?item=7&aid=A%201 im Browser");
+    QTest::newRow("Japanese")
+        << QStringList{"ja-JP", "ja"}
+        << QString::fromUtf8("https://home.example/ をブラウザーで開きます")
+        << QString::fromUtf8("https://shop.example/buy?item=7&aid=A%201 をブラウザーで開きます");
+    QTest::newRow("Arabic") << QStringList{"ar-EG", "ar"}
+                            << QString::fromUtf8("يفتح https://home.example/ في المتصفح")
+                            << QString::fromUtf8(
+                                   "يفتح https://shop.example/buy?item=7&aid=A%201 في المتصفح");
+    QTest::newRow("Chinese (Traditional)")
+        << QStringList{"zh-TW"} << QString::fromUtf8("在瀏覽器中開啟 https://home.example/")
+        << QString::fromUtf8("在瀏覽器中開啟 https://shop.example/buy?item=7&aid=A%201");
+}
+
+// Homepage and Purchase tell a screen reader, in the user's language, which
+// address they open; the address stays as the configuration gives it.
+void tst_LocalisedWindow::addressesSpokenInTheLanguage()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, home);
+    QFETCH(QString, order);
+
+    auto window = start(languages);
+    QCOMPARE(spoken(window->pbtnHome), home);
+    QCOMPARE(spoken(window->pbtnOrder), order);
 }
 
 QTEST_MAIN(tst_LocalisedWindow)

@@ -11,5 +11,9 @@
         <source>Purchase</source>
         <translation>Bestellen</translation>
     </message>
+    <message>
+        <source>opens %1 in the browser</source>
+        <translation>%1 im Webbrowser öffnen</translation>
+    </message>
 </context>
 </TS>

@@ -1,7 +1,8 @@
 // The window in each shipped language: the translations built into the
 // launcher, loaded as a customer's launcher loads them, change the small
 // buttons' captions and the About item, and every caption still fits its
-// button's picture in the button's font.
+// button's picture in the button's font; the sentence that tells a screen
+// reader where those buttons lead keeps its address.
 
 #include "LauncherView.h"
 #include "MainWindow.h"
@@ -99,6 +100,8 @@ private slots:
     void shipsEachLanguage();
     void captions_data();
     void captions();
+    void spokenAddress_data();
+    void spokenAddress();
 };
 
 void tst_Translations::initTestCase()
@@ -196,6 +199,29 @@ void tst_Translations::captions()
         const QRect measured = ink.translated(button->textOffset()).adjusted(-1, -1, 1, 1);
         QVERIFY2(measured.contains(drawn), qPrintable(text));
     }
+}
+
+void tst_Translations::spokenAddress_data()
+{
+    QTest::addColumn<QString>("tag");
+    for (const Language &l : kLanguages)
+        QTest::newRow(l.tag) << QString::fromLatin1(l.tag);
+}
+
+// Every language tells a screen reader which address the small buttons open:
+// its sentence is translated and holds the address once.
+void tst_Translations::spokenAddress()
+{
+    QFETCH(QString, tag);
+
+    QTranslator translator;
+    QVERIFY2(translator.load(resourcePath(tag)), qPrintable(resourcePath(tag)));
+    const QString sentence = translator.translate("MainWindow", "opens %1 in the browser");
+    QVERIFY2(!sentence.isEmpty() && sentence != QLatin1String("opens %1 in the browser"),
+             "not translated");
+    const QString spoken = sentence.arg(QStringLiteral("https://home.example/"));
+    QCOMPARE(spoken.count(QStringLiteral("https://home.example/")), 1);
+    QVERIFY2(!spoken.contains(QLatin1Char('%')), qPrintable(spoken));
 }
 
 QTEST_MAIN(tst_Translations)

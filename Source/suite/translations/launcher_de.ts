@@ -17,5 +17,10 @@
         <extracomment>Caption on the small purchase button&apos;s picture, which leaves it about 75 pixels: keep it short</extracomment>
         <translation>Kaufen</translation>
     </message>
+    <message>
+        <source>opens %1 in the browser</source>
+        <extracomment>What a screen reader says of the Homepage and Purchase buttons. %1 is the web address the button opens: keep %1 in the sentence</extracomment>
+        <translation>öffnet %1 im Browser</translation>
+    </message>
 </context>
 </TS>

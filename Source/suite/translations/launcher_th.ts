@@ -17,5 +17,10 @@
         <extracomment>Caption on the small purchase button&apos;s picture, which leaves it about 75 pixels: keep it short</extracomment>
         <translation>สั่งซื้อ</translation>
     </message>
+    <message>
+        <source>opens %1 in the browser</source>
+        <extracomment>What a screen reader says of the Homepage and Purchase buttons. %1 is the web address the button opens: keep %1 in the sentence</extracomment>
+        <translation>เปิด %1 ในเบราว์เซอร์</translation>
+    </message>
 </context>
 </TS>
