@@ -31,17 +31,39 @@ SuiteConfig::SuiteConfig(const wchar_t *pAppPath, const QStringList &uiLanguages
             if (!held.contains(tag))
                 continue;
             filePath(szPath, pAppPath, SuiteLanguage::configurationFile(tag));
-            void *pConfig = ConfigFileInit(szPath);
-            if (givesAnyValue(pConfig)) {
-                m_pLanguage = pConfig;
-                m_language = tag;
+            if (takeLanguage(ConfigFileInit(szPath), tag))
                 break;
-            }
-            ConfigFileDestroy(pConfig);
         }
     }
     filePath(szPath, pAppPath, SuiteLayout::kConfigFile);
     m_pDefault = ConfigFileInit(szPath);
+}
+
+SuiteConfig::SuiteConfig(const QByteArray &folder, const QString &tag)
+{
+    // Whole paths, however long: the checks read what the window would read
+    // with room enough.
+    const auto open = [&folder](const QByteArray &name) {
+        const QByteArray path = folder + '/' + name;
+        return ConfigFileInit(
+            strconv::utf8ToWide(path.constData(), std::size_t(path.size())).c_str());
+    };
+    if (!tag.isEmpty())
+        takeLanguage(open(SuiteLanguage::configurationFile(tag)), tag);
+    m_pDefault = open(SuiteLayout::kConfigFile);
+}
+
+bool SuiteConfig::takeLanguage(void *pConfig, const QString &tag)
+{
+    // A language file that gives no value at all (unreadable, malformed)
+    // counts as absent.
+    if (!givesAnyValue(pConfig)) {
+        ConfigFileDestroy(pConfig);
+        return false;
+    }
+    m_pLanguage = pConfig;
+    m_language = tag;
+    return true;
 }
 
 SuiteConfig::~SuiteConfig()

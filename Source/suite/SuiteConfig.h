@@ -20,6 +20,10 @@ public:
     // pAppPath: the suite folder. uiLanguages: the user's languages, best
     // first; none reads ProductConfig.xml alone.
     SuiteConfig(const wchar_t *pAppPath, const QStringList &uiLanguages);
+    // Exactly one language's file over ProductConfig.xml (tag empty:
+    // ProductConfig.xml alone), as the window reads them once it has chosen
+    // that language; for the vendor's checks. folder: the suite folder in UTF-8.
+    SuiteConfig(const QByteArray &folder, const QString &tag);
     ~SuiteConfig();
     SuiteConfig(const SuiteConfig &) = delete;
     SuiteConfig &operator=(const SuiteConfig &) = delete;
@@ -34,6 +38,8 @@ public:
 
 private:
     static bool givesAnyValue(void *pConfig);
+    // Takes pConfig as the language's configuration if it gives any value.
+    bool takeLanguage(void *pConfig, const QString &tag);
     const wchar_t *value(const wchar_t *pKey);
 
     void *m_pLanguage = nullptr;

@@ -5,6 +5,7 @@
 #include "LauncherView.h"
 #include "MainWindow.h"
 #include "RegularFile.h"
+#include "SuiteConfig.h"
 #include "SuiteLanguage.h"
 #include "SuiteLayout.h"
 #include "strconv.h"
@@ -325,27 +326,20 @@ ConfigCheck::Places ConfigCheck::runLanguage(const QByteArray &folder, const QSt
 class ConfigCheck::Values
 {
 public:
-    Values(ConfigFile &config, const QByteArray &folder, const QString &tag) : m_config(config)
+    // Each value as the window reads it: the language's file over ProductConfig.xml.
+    Values(ConfigFile &config, const QByteArray &folder, const QString &tag)
+        : m_config(config), m_suite(std::make_unique<SuiteConfig>(folder, tag))
     {
-        if (!tag.isEmpty())
-            m_fallback = std::make_unique<ConfigFile>((folder + '/' + kFile.toUtf8()).constData());
     }
 
-    std::wstring value(Key key) const
-    {
-        const std::wstring name = nameOf(key).toStdWString();
-        std::wstring v = m_config.value(name.c_str());
-        if (v.empty() && m_fallback)
-            v = m_fallback->value(name.c_str());
-        return v;
-    }
+    std::wstring value(Key key) const { return m_suite->value(key); }
 
     // Whether the file itself gives the key a value.
     bool gives(Key key) const { return *m_config.value(nameOf(key).toStdWString().c_str()) != 0; }
 
 private:
     ConfigFile &m_config;
-    std::unique_ptr<ConfigFile> m_fallback;
+    std::unique_ptr<SuiteConfig> m_suite;
 };
 
 ConfigCheck::Places ConfigCheck::check(const QByteArray &folder, const QString &tag,
