@@ -9,10 +9,10 @@
 
 #include <array>
 
-// The launcher window's design as the tools and the tests need it: its size,
-// where the suite icon goes, and each button's and label's place in the form.
-// The form (Source/MainWindow.ui) and the window's painting stay the source;
-// tests/form and tests/mainwindow hold this copy to them.
+// The launcher window's design: its size, where the suite icon goes, each
+// button's pictures and where its caption starts, which the window takes from
+// here; and each button's and label's place, which the form
+// (Source/window/MainWindow.ui) gives and tests/form holds this copy to.
 class WindowLayout
 {
 public:
