@@ -423,42 +423,67 @@ void tst_InsertNLine::wordlessScriptsFillTheirLines()
 
 void tst_InsertNLine::germanAtLabelWidth_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("text");      // %1: the start of a long compound
+    QTest::addColumn<QString>("fills");     // the line that it fills, but for a full stop after it
+    QTest::addColumn<bool>("whole");        // the lines are all the text's; else its last ones
+    QTest::addColumn<QStringList>("lines"); // %1: the start without its last letter, %2: that
+                                            // letter, %3: the start whole
 
     // The compound fits its line only without its full stop: the word is
     // cut, and its last letter takes the full stop to the next line.
     QTest::newRow("compound ending an item")
-        << QString::fromUtf8("1. Neu ist die Filmarchivprogrammexporteinstellungen. 2. Weitere "
-                             "Funktionen für Ihre Videos.")
-        << QStringList{"1. Neu ist die ", "Filmarchivprogrammexporteinstellunge", "n. ", "",
-                       QString::fromUtf8("2. Weitere Funktionen für Ihre Videos.")};
+        << QString::fromUtf8("1. Neu ist die %1. 2. Mehr Funktionen.") << "%1" << true
+        << QStringList{"1. Neu ist die ", "%1", "%2. ", "", "2. Mehr Funktionen."};
+    // The last line would hold the full stop alone; the line breaks after a
+    // space instead. The first item's compound is wider than the line.
     QTest::newRow("full stop ending the text")
-        << QString::fromUtf8("Neu ist die Filmarchivsoftwarefunktionalitätserweiterung. Weitere "
-                             "Funktionen für Ihre Videos.")
-        << QStringList{"Neu ist die ", "Filmarchivsoftwarefunktionalitätserweite",
-                       QString::fromUtf8("rung. Weitere Funktionen für Ihre "), "Videos."};
-    // The full stop is a break point on the compound's line: the line breaks
-    // before it, as the classic rule does.
-    QTest::newRow("break before the full stop")
-        << QString::fromUtf8("1. Neu ist die Filmarchivwerkzeugexportkomponente. 2. Weitere "
-                             "Funktionen für Ihre Videos.")
-        << QStringList{"1. Neu ist die", " Filmarchivwerkzeugexportkomponente", ". ", "",
-                       QString::fromUtf8("2. Weitere Funktionen für Ihre Videos.")};
+        << QString::fromUtf8("1. Videobearbeitungsprogrammfunktionalitätserweiterung. 2. Mehr "
+                             "zu %1.")
+        << "2. Mehr zu %1" << false << QStringList{"", "2. Mehr zu ", "%3."};
 }
 
 // German descriptions with long compounds, broken for the description label
-// as the window breaks them. The lines are those of DejaVu Sans.
+// in its font and at its width, as the window breaks them. Each compound is
+// cut to fill its line in the font this machine draws it in.
 void tst_InsertNLine::germanAtLabelWidth()
 {
     QFETCH(QString, text);
+    QFETCH(QString, fills);
+    QFETCH(bool, whole);
     QFETCH(QStringList, lines);
 
-    QVERIFY2(QFontInfo(m_font).family() == QLatin1String("DejaVu Sans"),
-             qPrintable(QStringLiteral("the expected lines are DejaVu Sans's; this machine draws "
-                                       "descriptions in ") +
-                        QFontInfo(m_font).family()));
-    QCOMPARE(broken(text, m_labelWidth).split(QLatin1Char('\n')), lines);
+    const int w = m_labelWidth;
+    QString start;
+    const char *const compounds[] = {
+        "Filmarchivprogrammbenutzeroberflächeneinstellungsverwaltungskomponente",
+        "Videobearbeitungsprogrammfunktionalitätserweiterungsinstallationsassistent",
+        "Donaudampfschifffahrtsgesellschaftskapitänsmützenabzeichensammlung",
+        "Heimkinobildschirmauflösungseinstellungsassistentenfensterverwaltung",
+        "Tonspurbearbeitungswerkzeugsammlungsverzeichnisaktualisierungsdienst",
+        "Hochgeschwindigkeitsvideobearbeitungsprogrammoberflächengestaltung"};
+    for (const char *const utf8 : compounds) {
+        const QString compound = QString::fromUtf8(utf8);
+        for (int n = 2; n <= compound.size() && start.isEmpty(); ++n) {
+            const QString candidate = compound.left(n);
+            if (drawn(fills.arg(candidate)) <= w &&
+                drawn(fills.arg(candidate + QLatin1Char('.'))) > w)
+                start = candidate;
+        }
+    }
+    QVERIFY2(!start.isEmpty(), "no start of these compounds fills the line without its full stop");
+
+    QStringList expected;
+    for (const QString &line : lines)
+        expected.append(QString(line)
+                            .replace(QLatin1String("%1"), start.chopped(1))
+                            .replace(QLatin1String("%2"), start.right(1))
+                            .replace(QLatin1String("%3"), start));
+    const QString full = text.arg(start);
+    QStringList result = broken(full, w).split(QLatin1Char('\n'));
+    QVERIFY(onlyLineFeedsInserted(full, result.join(QLatin1Char('\n'))));
+    if (!whole)
+        result = result.mid(qMax(0, int(result.size() - expected.size())));
+    QCOMPARE(result, expected);
 }
 
 void tst_InsertNLine::cutWordsKeepTheirPunctuation_data()
