@@ -72,11 +72,15 @@ void InstanceServer::accept()
                 continue;
             return;
         }
-        if (m_clients.size() >= kMaxClients || !isThisUser(client) || !setNonBlocking(client)) {
+        if (!isThisUser(client) || !setNonBlocking(client)) {
             ::close(client);
             continue;
         }
+        // Idle connections of another program must not shut a launcher out.
+        if (m_clients.size() >= kMaxClients)
+            dropOldest();
         Client &c = m_clients[client];
+        c.order = ++m_accepted;
         c.notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
         connect(c.notifier, &QSocketNotifier::activated, this, [this, client] { read(client); });
         c.timer = new QTimer(this);
@@ -110,6 +114,22 @@ void InstanceServer::read(int fd)
     drop(fd);
     if (line.size() <= m_maxLine + 1 && line.indexOf('\n') == line.size() - 1)
         m_request(line.left(line.size() - 1));
+}
+
+void InstanceServer::dropOldest()
+{
+    auto oldest = m_clients.end();
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        const bool idle = it->second.received.isEmpty();
+        if (oldest == m_clients.end())
+            oldest = it;
+        else if (idle != oldest->second.received.isEmpty())
+            oldest = idle ? it : oldest;
+        else if (it->second.order < oldest->second.order)
+            oldest = it;
+    }
+    if (oldest != m_clients.end())
+        drop(oldest->first);
 }
 
 void InstanceServer::drop(int fd)

@@ -14,7 +14,8 @@ class QTimer;
 // Serves the listening local socket of the first launcher of a suite folder:
 // each client, of this user only, may send one line; that line, and nothing
 // else, is handed on. A client that sends more, something longer, or nothing
-// for a while is dropped. Never blocks.
+// for a while is dropped, and so is the oldest when too many are connected:
+// a new one is always heard. Never blocks.
 class InstanceServer : public QObject
 {
     Q_OBJECT
@@ -34,11 +35,16 @@ private:
         QSocketNotifier *notifier;
         QTimer *timer;
         QByteArray received;
+        // Accepted after every client with a lower one.
+        unsigned long long order;
     };
 
     void accept();
     void read(int fd);
     void drop(int fd);
+    // Makes room for a new client: the one that has waited longest without
+    // sending anything goes, else the one accepted first.
+    void dropOldest();
 
     int m_fd;
     QByteArray m_path;
@@ -48,6 +54,7 @@ private:
     std::function<void(const QByteArray &)> m_request;
     QSocketNotifier *m_notifier;
     std::map<int, Client> m_clients;
+    unsigned long long m_accepted = 0;
 };
 
 #endif // INSTANCESERVER_H

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
+#include <vector>
 
 class tst_OneLauncher : public QObject
 {
@@ -239,23 +240,30 @@ void tst_OneLauncher::garbageOnSocketIsIgnored_data()
 {
     QTest::addColumn<QByteArray>("garbage");
     QTest::addColumn<bool>("staysConnected");
+    QTest::addColumn<int>("clients"); // that many connections, each sending the garbage
     QRandomGenerator random(1);
     QByteArray bytes(4096, '\0');
     for (char &c : bytes)
         c = char(random.bounded(256));
-    QTest::newRow("random bytes") << bytes << false;
-    QTest::newRow("random line") << bytes.left(100).replace('\n', ' ') + '\n' << false;
+    QTest::newRow("random bytes") << bytes << false << 1;
+    QTest::newRow("random line") << bytes.left(100).replace('\n', ' ') + '\n' << false << 1;
     QTest::newRow("over-long request")
         << QByteArray("SuiteLauncher/1 raise ") + QByteArray(1 << 20, 'x') + '\n'
-        << false;
-    QTest::newRow("request in pieces, never ended") << QByteArray("SuiteLauncher/1 raise") << true;
-    QTest::newRow("silent client") << QByteArray() << true;
+        << false << 1;
+    QTest::newRow("request in pieces, never ended")
+        << QByteArray("SuiteLauncher/1 raise") << true << 1;
+    QTest::newRow("silent client") << QByteArray() << true << 1;
+    // More idle clients than the launcher serves at once.
+    QTest::newRow("twenty silent clients") << QByteArray() << true << 20;
+    QTest::newRow("twenty clients, requests never ended")
+        << QByteArray("SuiteLauncher/1 raise") << true << 20;
 }
 
 void tst_OneLauncher::garbageOnSocketIsIgnored()
 {
     QFETCH(QByteArray, garbage);
     QFETCH(bool, staysConnected);
+    QFETCH(int, clients);
 
     SuiteFolder folder;
     QString why;
@@ -265,16 +273,20 @@ void tst_OneLauncher::garbageOnSocketIsIgnored()
     const QString path = socketPath();
     QVERIFY(!path.isEmpty());
 
-    QLocalSocket client;
-    client.connectToServer(path);
-    QVERIFY(client.waitForConnected(LauncherRun::kWaitMs));
-    if (!garbage.isEmpty()) {
-        client.write(garbage);
-        // The launcher may close the connection before it has all of it.
-        client.waitForBytesWritten(LauncherRun::kWaitMs);
+    std::vector<std::unique_ptr<QLocalSocket>> held;
+    for (int i = 0; i < clients; ++i) {
+        auto client = std::make_unique<QLocalSocket>();
+        client->connectToServer(path);
+        QVERIFY(client->waitForConnected(LauncherRun::kWaitMs));
+        if (!garbage.isEmpty()) {
+            client->write(garbage);
+            // The launcher may close the connection before it has all of it.
+            client->waitForBytesWritten(LauncherRun::kWaitMs);
+        }
+        if (!staysConnected)
+            client->disconnectFromServer();
+        held.push_back(std::move(client));
     }
-    if (!staysConnected)
-        client.disconnectFromServer();
 
     // While the client holds its connection, if it does.
     minimise(*first);
