@@ -22,12 +22,14 @@ public:
     // directory of the running executable.
     static void fromArgument(const char *pArg0, char *szPath, std::size_t size);
 
+    // The folder of the running executable, links resolved, uncut; false if
+    // unknown.
+    static bool executableFolder(std::string &folder);
+
     // The directory of the running executable, cut to fit; empty if unknown.
     static void executableDirectory(char *szPath, std::size_t size);
 
 private:
-    // The folder of the running executable, links resolved, uncut; false if unknown.
-    static bool executableFolder(std::string &folder);
     static bool sameDirectory(const char *pFirst, const char *pSecond);
     static void cutAtLastSlash(char *szPath);
     static void copyCut(char *szPath, std::size_t size, const char *src, std::size_t length);

@@ -6,15 +6,23 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
 
-QByteArray Opener::s_withheld;
+QList<QPair<QByteArray, QByteArray>> Opener::s_originals;
 
-void Opener::withholdVariable(const QByteArray &name)
+void Opener::keepOriginal(const QByteArray &name)
 {
-    s_withheld = name + '=';
+    const QByteArray prefix = name + '=';
+    for (const auto &kept : std::as_const(s_originals)) {
+        if (kept.first == prefix)
+            return;
+    }
+    s_originals.append({prefix, qEnvironmentVariableIsSet(name.constData())
+                                    ? prefix + qgetenv(name.constData())
+                                    : QByteArray()});
 }
 
 const char *Opener::program()
@@ -58,15 +66,23 @@ bool Opener::open(const QByteArray &argument, const QByteArray &directory,
     static const char kStartupId[] = "DESKTOP_STARTUP_ID=";
     QByteArray startup = kStartupId + startupId;
     std::vector<char *> env;
+    QList<QByteArray> originals;
+    for (const auto &kept : std::as_const(s_originals)) {
+        if (!kept.second.isEmpty())
+            originals.append(kept.second);
+    }
     for (char **entry = environ; *entry; ++entry) {
-        const bool withheld =
-            !s_withheld.isEmpty() && std::strncmp(*entry, s_withheld.constData(),
-                                                  static_cast<size_t>(s_withheld.size())) == 0;
+        bool changed = false;
+        for (const auto &kept : std::as_const(s_originals))
+            changed = changed || std::strncmp(*entry, kept.first.constData(),
+                                              static_cast<size_t>(kept.first.size())) == 0;
         // An id the launcher was started with is not the opener's.
         const bool oldId = std::strncmp(*entry, kStartupId, sizeof kStartupId - 1) == 0;
-        if (!withheld && !oldId)
+        if (!changed && !oldId)
             env.push_back(*entry);
     }
+    for (QByteArray &original : originals)
+        env.push_back(original.data());
     if (!startupId.isEmpty())
         env.push_back(startup.data());
     env.push_back(nullptr);

@@ -2,6 +2,8 @@
 #define OPENER_H
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 
 // Starts the system's opener (macOS "open", elsewhere "suite-open") with one
 // argument, without a shell, and waits for it. "open" is found through the
@@ -18,12 +20,13 @@ public:
     static bool open(const QByteArray &argument, const QByteArray &directory,
                      const QByteArray &startupId = QByteArray());
 
-    // Leaves the variable out of the environment the opener gets: for a
-    // setting the launcher makes for itself alone.
-    static void withholdVariable(const QByteArray &name);
+    // The opener gets the variable as it is now, whatever the launcher sets
+    // it to later for itself alone: called before that change.
+    static void keepOriginal(const QByteArray &name);
 
 private:
-    static QByteArray s_withheld;
+    // Each kept variable's "NAME=", and its entry as it was, or none.
+    static QList<QPair<QByteArray, QByteArray>> s_originals;
 };
 
 #endif // OPENER_H

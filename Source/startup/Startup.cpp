@@ -28,10 +28,23 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     SetAppPath(sz_conv_temp);
 
     // One launcher per suite folder: a second one hands over before it has
-    // made the application object (see SuiteInstance::tryHandOver).
-    const SuiteInstance instance(szPath);
+    // made the application object (see SuiteInstance::tryHandOver). Its key
+    // is the folder's whole path, however long.
+    std::string wholeFolder;
+    if (!AppPath::executableFolder(wholeFolder))
+        wholeFolder = szPath;
+    const SuiteInstance instance(QByteArray::fromStdString(wholeFolder));
     if (instance.handOver())
         return 0;
+#ifndef Q_OS_MACOS
+    // Qt looks for the runtime folder too, and warns on standard error where
+    // the one it is given will not do: it gets the one decided above.
+    const QByteArray kRuntimeDir = QByteArrayLiteral("XDG_RUNTIME_DIR");
+    if (!instance.runtimeFolder().isEmpty() && qgetenv(kRuntimeDir) != instance.runtimeFolder()) {
+        Opener::keepOriginal(kRuntimeDir);
+        qputenv(kRuntimeDir, instance.runtimeFolder());
+    }
+#endif
     // Fonts get ready while Qt connects to the display.
     FontconfigWarmup fonts;
 
@@ -40,8 +53,8 @@ int Startup::run(int &argc, char **argv, void (*pShown)(MainWindow *))
     // what a Qt window costs there. The programs it starts are not told.
     const char *const kGlIntegration = "QT_XCB_GL_INTEGRATION";
     if (!qEnvironmentVariableIsSet(kGlIntegration)) {
+        Opener::keepOriginal(kGlIntegration);
         qputenv(kGlIntegration, "none");
-        Opener::withholdVariable(kGlIntegration);
     }
     // A packed suite folder carries Qt's plugins beside the launcher: only
     // those are loaded, whatever QT_PLUGIN_PATH says of another Qt.

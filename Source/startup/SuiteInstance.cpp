@@ -2,11 +2,11 @@
 
 #include "InstanceServer.h"
 #include "MainWindow.h"
+#include "RegularFile.h"
 #include "StartupNotice.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -48,6 +48,46 @@ int localSocket()
     return fd;
 }
 
+#ifndef Q_OS_MACOS
+// A folder that only this user may enter, as a runtime folder must be.
+bool isPrivateFolder(const struct stat &st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// An absolute path from the environment; relative ones depend on where the
+// launcher was started, and the XDG rules do not allow them.
+QByteArray absoluteVariable(const char *name)
+{
+    const QByteArray value = qgetenv(name);
+    return value.startsWith('/') ? value : QByteArray();
+}
+#endif
+
+// The user's runtime folder. Decided here, quietly: Qt's own lookup warns on
+// standard error where the variable is unset or the folder's mode is wrong.
+QByteArray chooseRuntimeFolder()
+{
+#ifdef Q_OS_MACOS
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+#else
+    struct stat st;
+    const QByteArray given = absoluteVariable("XDG_RUNTIME_DIR");
+    if (!given.isEmpty() && ::stat(given.constData(), &st) == 0 && isPrivateFolder(st))
+        return given;
+    // Else one of the user's own in the temporary folder, where Qt makes its
+    // own too; one that someone else made there, or a link, will not do.
+    QByteArray temp = absoluteVariable("TMPDIR");
+    if (temp.isEmpty())
+        temp = "/tmp";
+    const QByteArray own = temp + "/runtime-" + QByteArray::number(qulonglong(::getuid()));
+    ::mkdir(own.constData(), 0700);
+    if (::lstat(own.constData(), &st) == 0 && isPrivateFolder(st))
+        return own;
+    return QByteArray();
+#endif
+}
+
 } // namespace
 
 SuiteInstance::SuiteInstance(const QByteArray &suiteDir)
@@ -56,14 +96,16 @@ SuiteInstance::SuiteInstance(const QByteArray &suiteDir)
     if (StartupNotice::isUsableId(id.toStdString()))
         m_startupId = id;
 
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString folder = QFileInfo(QFile::decodeName(suiteDir)).canonicalFilePath();
-    if (runtime.isEmpty() || folder.isEmpty())
+    m_runtime = chooseRuntimeFolder();
+    const QByteArray &runtime = m_runtime;
+    // The whole canonical path as bytes: any name the file system allows.
+    const std::string folder = RegularFile::realPath(suiteDir.constData());
+    if (runtime.isEmpty() || folder.empty())
         return;
     // Short enough for a socket path in any runtime folder of a usual length.
-    const QByteArray hash =
-        QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
-    const QByteArray path = QFile::encodeName(runtime) + "/launcher-" + hash.left(12).toHex();
+    const QByteArray hash = QCryptographicHash::hash(QByteArray(folder.data(), int(folder.size())),
+                                                     QCryptographicHash::Sha256);
+    const QByteArray path = runtime + "/launcher-" + hash.left(12).toHex();
     sockaddr_un address;
     if (toAddress(path, address))
         m_path = path;

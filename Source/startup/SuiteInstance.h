@@ -15,10 +15,13 @@ class MainWindow;
 class SuiteInstance
 {
 public:
-    // suiteDir: the suite folder, in the file system's encoding. Takes the
+    // suiteDir: the suite folder's whole path, as its bytes on disk. Takes the
     // desktop's startup-notification id from the environment, so it must be
     // made before the application object: Qt's xcb plugin removes it there.
     explicit SuiteInstance(const QByteArray &suiteDir);
+
+    // The user's runtime folder, where launchers meet; empty for none.
+    const QByteArray &runtimeFolder() const { return m_runtime; }
 
     // One connect attempt: true when a launcher of the same folder runs and
     // has been asked to bring its window forward; this one then ends.
@@ -41,6 +44,7 @@ private:
 
     static void takeRequest(const QByteArray &line, MainWindow *window);
 
+    QByteArray m_runtime;
     QByteArray m_path;
     QByteArray m_startupId;
 };

@@ -117,7 +117,8 @@ void tst_E2E::initTestCase()
         bin + "/suite-open",
         "#!/bin/sh\n"
         "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } >> \"$E2E_OPEN_RECORD\"\n"
-        "printf '%s' \"${QT_XCB_GL_INTEGRATION-unset}\" > \"$E2E_OPEN_RECORD.gl\"\n"));
+        "printf '%s' \"${QT_XCB_GL_INTEGRATION-unset}\" > \"$E2E_OPEN_RECORD.gl\"\n"
+        "printf '%s' \"${XDG_RUNTIME_DIR-unset}\" > \"$E2E_OPEN_RECORD.runtime\"\n"));
     m_record = m_folder.scratchPath(QStringLiteral("opened"));
 
     // A point where button.png and button_on.png differ, to see which one a
@@ -141,6 +142,10 @@ void tst_E2E::initTestCase()
     m_run = std::make_unique<LauncherRun>(m_xvfb.display());
     QProcessEnvironment env = m_run->environment(bin);
     env.insert(QStringLiteral("E2E_OPEN_RECORD"), m_record);
+    // A runtime folder the launcher cannot use: it takes one of its own in
+    // the temporary folder, and the programs it starts get the one given.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("run"));
+    env.insert(QStringLiteral("TMPDIR"), m_folder.root());
     QVERIFY2(m_run->start(m_suite + "/Launcher", env, &why), qPrintable(why));
     QVERIFY2(m_run->waitForWindows(&why), qPrintable(why));
 }
@@ -331,6 +336,9 @@ void tst_E2E::clickHandsOpenerOneArgument()
     QFile gl(m_record + ".gl");
     QVERIFY(gl.open(QIODevice::ReadOnly));
     QCOMPARE(gl.readAll(), QByteArray("unset"));
+    QFile runtime(m_record + ".runtime");
+    QVERIFY(runtime.open(QIODevice::ReadOnly));
+    QCOMPARE(runtime.readAll(), QByteArray("run"));
 }
 
 void tst_E2E::closeEndsWithZero()

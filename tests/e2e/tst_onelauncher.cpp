@@ -6,6 +6,7 @@
 #include "DesktopWatch.h"
 #include "LauncherRun.h"
 #include "SuiteFolder.h"
+#include "TestFiles.h"
 #include "TestWait.h"
 #include "WindowManager.h"
 #include "XClient.h"
@@ -20,7 +21,9 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 class tst_OneLauncher : public QObject
@@ -37,14 +40,19 @@ private slots:
     void startsAfterKilledLauncher();
     void garbageOnSocketIsIgnored_data();
     void garbageOnSocketIsIgnored();
+    void sameFolderMeetsQuietly_data();
+    void sameFolderMeetsQuietly();
+    void longCommonPathStartsItsOwn();
 
 private:
     QProcessEnvironment environment() const;
-    // A launcher of folder, its window shown.
-    std::unique_ptr<LauncherRun> startShown(const QString &folder, QString *pWhy) const;
+    // A launcher of folder, its window shown; from workingDir when given.
+    std::unique_ptr<LauncherRun> startShown(const QString &folder, QString *pWhy,
+                                            const QString &workingDir = QString()) const;
     // Starts a launcher of folder as a desktop would and waits for it to end;
-    // its exit code, -1 if it crashed or did not end in time.
-    int runToEnd(const QString &folder) const;
+    // its exit code, -1 if it crashed or did not end in time. What it wrote
+    // on standard error goes to m_secondErrors.
+    int runToEnd(const QString &folder, const QString &workingDir = QString()) const;
     // The only socket in the runtime folder; empty if there is none or more.
     QString socketPath() const;
     // Minimises launcher's window, which leaves it hidden and not active.
@@ -52,12 +60,18 @@ private:
     // Has a second launcher of folder hand over to first: it ends with 0,
     // and first's window is shown, restored and active, and the only one of
     // first.
-    void handsOver(LauncherRun &first, const QString &folder) const;
+    void handsOver(LauncherRun &first, const QString &folder,
+                   const QString &workingDir = QString()) const;
 
     XvfbServer m_xvfb;
     WindowManager m_wm;
     std::unique_ptr<XClient> m_x;
     std::unique_ptr<QTemporaryDir> m_runtime;
+    // The launchers' environment; a test may change it before it starts one.
+    QProcessEnvironment m_env;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    mutable int m_started = 0;
+    mutable QByteArray m_secondErrors;
 };
 
 void tst_OneLauncher::initTestCase()
@@ -75,6 +89,11 @@ void tst_OneLauncher::init()
     // QTemporaryDir makes it 0700, as a session's runtime folder is.
     m_runtime = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid());
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_scratch->isValid());
+    m_env = LauncherRun(m_xvfb.display()).environment();
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    m_env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
 }
 
 void tst_OneLauncher::cleanup()
@@ -84,30 +103,35 @@ void tst_OneLauncher::cleanup()
 
 QProcessEnvironment tst_OneLauncher::environment() const
 {
-    QProcessEnvironment env = LauncherRun(m_xvfb.display()).environment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
-    env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-    return env;
+    return m_env;
 }
 
-std::unique_ptr<LauncherRun> tst_OneLauncher::startShown(const QString &folder, QString *pWhy) const
+std::unique_ptr<LauncherRun> tst_OneLauncher::startShown(const QString &folder, QString *pWhy,
+                                                         const QString &workingDir) const
 {
     auto run = std::make_unique<LauncherRun>(m_xvfb.display());
-    if (!run->start(folder + QStringLiteral("/Launcher"), environment(), pWhy) ||
+    run->setErrorFile(m_scratch->filePath(QStringLiteral("launcher-%1.err").arg(++m_started)));
+    if (!run->start(folder + QStringLiteral("/Launcher"), environment(), pWhy, QStringList(),
+                    workingDir) ||
         !run->waitForWindows(pWhy))
         return nullptr;
     return run;
 }
 
-int tst_OneLauncher::runToEnd(const QString &folder) const
+int tst_OneLauncher::runToEnd(const QString &folder, const QString &workingDir) const
 {
     QProcess second;
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("test-launcher-2_TIME0"));
     second.setProcessEnvironment(env);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    second.setStandardOutputFile(QProcess::nullDevice());
+    if (!workingDir.isEmpty())
+        second.setWorkingDirectory(workingDir);
     second.start(folder + QStringLiteral("/Launcher"), QStringList());
-    if (!second.waitForFinished(LauncherRun::kWaitMs)) {
+    const bool ended = second.waitForFinished(LauncherRun::kWaitMs);
+    m_secondErrors = second.readAllStandardError();
+    if (!ended) {
         second.kill();
         second.waitForFinished(LauncherRun::kWaitMs);
         return -1;
@@ -133,12 +157,13 @@ void tst_OneLauncher::minimise(const LauncherRun &launcher) const
     }));
 }
 
-void tst_OneLauncher::handsOver(LauncherRun &first, const QString &folder) const
+void tst_OneLauncher::handsOver(LauncherRun &first, const QString &folder,
+                                const QString &workingDir) const
 {
     const QString title = first.title();
     const auto others = m_x->windowsTitled(title).size() - m_x->windowsOf(first.processId()).size();
     DesktopWatch watch(m_xvfb.display());
-    QCOMPARE(runToEnd(folder), 0);
+    QCOMPARE(runToEnd(folder, workingDir), 0);
     // The desktop's notice of the second start ends, though it shows no window.
     QVERIFY2(watch.waitForStartupMessage(
                  [](const QByteArray &m) { return m == "remove: ID=test-launcher-2_TIME0"; },
@@ -291,6 +316,101 @@ void tst_OneLauncher::garbageOnSocketIsIgnored()
     // While the client holds its connection, if it does.
     minimise(*first);
     handsOver(*first, folder.path());
+}
+
+void tst_OneLauncher::sameFolderMeetsQuietly_data()
+{
+    QTest::addColumn<QByteArray>("folderName"); // bytes on disk
+    QTest::addColumn<QString>("runtime");       // XDG_RUNTIME_DIR: "-" unset, else set so
+    QTest::addColumn<int>("runtimeMode");       // of the runtime folder, where one is made
+
+    QTest::newRow("folder name not UTF-8") << QByteArray("Suite \xff\xfe\xc3") << "private" << 0700;
+    // Each launcher would take its own working folder's "run".
+    QTest::newRow("relative XDG_RUNTIME_DIR") << QByteArray("suite") << "run" << 0700;
+    QTest::newRow("XDG_RUNTIME_DIR unset") << QByteArray("suite") << "-" << 0;
+    QTest::newRow("XDG_RUNTIME_DIR open to others") << QByteArray("suite") << "private" << 0755;
+}
+
+// Any folder name, and any runtime folder setting, still gives one launcher
+// per folder, and no start says anything on standard error.
+void tst_OneLauncher::sameFolderMeetsQuietly()
+{
+    QFETCH(QByteArray, folderName);
+    QFETCH(QString, runtime);
+    QFETCH(int, runtimeMode);
+
+    SuiteFolder folder;
+    QString why;
+    QVERIFY2(folder.copyDemo(&why), qPrintable(why));
+    // Started through a link with a plain name, which any locale can spell.
+    const QByteArray real = QFile::encodeName(folder.root()) + '/' + folderName;
+    if (folderName != "suite")
+        QCOMPARE(::rename(QFile::encodeName(folder.path()).constData(), real.constData()), 0);
+    const QString links = m_scratch->filePath(QStringLiteral("links"));
+    QVERIFY(QDir().mkpath(links));
+    QCOMPARE(::symlink((real + "/Launcher").constData(),
+                       QFile::encodeName(links + QStringLiteral("/Launcher")).constData()),
+             0);
+
+    // Two working folders, each with a folder of the relative name.
+    const QString firstDir = m_scratch->filePath(QStringLiteral("one"));
+    const QString secondDir = m_scratch->filePath(QStringLiteral("two"));
+    for (const QString &dir : {firstDir, secondDir})
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/run")));
+    m_env.insert(QStringLiteral("TMPDIR"), m_runtime->path());
+    if (runtime == QLatin1String("-")) {
+        m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else if (runtime == QLatin1String("private")) {
+        const QString dir = m_scratch->filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(dir));
+        QCOMPARE(::chmod(QFile::encodeName(dir).constData(), mode_t(runtimeMode)), 0);
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    } else {
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+
+    const auto first = startShown(links, &why, firstDir);
+    QVERIFY2(first, qPrintable(why));
+    minimise(*first);
+    handsOver(*first, links, secondDir);
+    QCOMPARE(m_secondErrors, QByteArray());
+    QCOMPARE(first->errorOutput(), QByteArray());
+    if (folderName != "suite")
+        ::rename(real.constData(), QFile::encodeName(folder.path()).constData());
+}
+
+// Folders that differ only past the 511th byte of their paths are two suites,
+// also where those 511 bytes name a folder of their own, their parent.
+void tst_OneLauncher::longCommonPathStartsItsOwn()
+{
+    SuiteFolder probe;
+    QString parent;
+    const int room = 511 - int(QFile::encodeName(probe.root()).size()) - 1;
+    for (int left = room; left > 0;) {
+        if (!parent.isEmpty()) {
+            parent += QLatin1Char('/');
+            --left;
+        }
+        // Never a lone "/" left over at the end.
+        int length = qMin(left, 100);
+        if (left - length == 1)
+            --length;
+        parent += QString(length, QLatin1Char('p'));
+        left -= length;
+    }
+    SuiteFolder first(parent + QStringLiteral("/one"));
+    QCOMPARE(QFile::encodeName(QFileInfo(first.path()).path()).size(), 511);
+    QString why;
+    QVERIFY2(first.copyDemo(&why), qPrintable(why));
+    const QString second = QFileInfo(first.path()).path() + QStringLiteral("/two");
+    QVERIFY(TestFiles::copyTree(first.path(), second));
+
+    const auto one = startShown(first.path(), &why);
+    QVERIFY2(one, qPrintable(why));
+    const auto two = startShown(second, &why);
+    QVERIFY2(two, qPrintable(why));
+    QVERIFY(one->isRunning());
+    QVERIFY(two->isRunning());
 }
 
 QTEST_MAIN(tst_OneLauncher)
