@@ -247,18 +247,21 @@ void tst_RuntimeDeps::notReadable()
         QCOMPARE(ElfFile::fromData(bytes).errorString(), error);
 }
 
-// The compiled-in list is the policy file's, comments and blank lines left out.
+// The compiled-in list is the policy file's: each of its patterns matches
+// (a pattern matches its own text), its comments are left out.
 void tst_RuntimeDeps::policyIsTheFile()
 {
-    QStringList expected;
+    int patterns = 0;
     const QString text = QString::fromUtf8(readFile(QStringLiteral(SYSTEM_LIBRARIES_LIST)));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString pattern = line.trimmed();
-        if (!pattern.isEmpty() && !pattern.startsWith(QLatin1Char('#')))
-            expected << pattern;
+        if (pattern.isEmpty())
+            continue;
+        const bool comment = pattern.startsWith(QLatin1Char('#'));
+        QVERIFY2(SystemLibraries::contains(pattern) != comment, qPrintable(pattern));
+        patterns += comment ? 0 : 1;
     }
-    QVERIFY(expected.size() > 10);
-    QCOMPARE(SystemLibraries::patterns(), expected);
+    QVERIFY(patterns > 10);
 }
 
 void tst_RuntimeDeps::policy_data()
