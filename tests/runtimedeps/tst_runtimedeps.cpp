@@ -33,10 +33,10 @@ const QString kFixtures = QStringLiteral(ELF_FIXTURE_DIR);
 struct Readelf
 {
     bool ok = false;
-    QStringList needed;
-    QStringList searchPaths;
+    QByteArrayList needed;
+    QByteArrayList searchPaths;
     bool runPath = false;
-    QString soname;
+    QByteArray soname;
     QStringList versions;
 };
 
@@ -51,8 +51,8 @@ Readelf readelf(const QString &path)
     const QRegularExpression entry(QStringLiteral(
         R"(\((NEEDED|SONAME|RPATH|RUNPATH)\)\s+(?:Shared library|Library \w+): \[(.*)\]$)"));
     const QRegularExpression version(QStringLiteral(R"(^\s*0x[0-9a-f]+:\s+Name: (\S+)\s+Flags:)"));
-    QString rpath;
-    QString runpath;
+    QByteArray rpath;
+    QByteArray runpath;
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const QRegularExpressionMatch e = entry.match(line);
         const QRegularExpressionMatch v = version.match(line);
@@ -61,18 +61,19 @@ Readelf readelf(const QString &path)
         if (!e.hasMatch())
             continue;
         const QString tag = e.captured(1);
+        const QByteArray value = e.captured(2).toUtf8();
         if (tag == QLatin1String("NEEDED"))
-            r.needed << e.captured(2);
+            r.needed << value;
         else if (tag == QLatin1String("SONAME"))
-            r.soname = e.captured(2);
+            r.soname = value;
         else if (tag == QLatin1String("RPATH"))
-            rpath = e.captured(2);
+            rpath = value;
         else
-            runpath = e.captured(2), r.runPath = true;
+            runpath = value, r.runPath = true;
     }
-    const QString paths = r.runPath ? runpath : rpath;
+    const QByteArray paths = r.runPath ? runpath : rpath;
     if (!paths.isEmpty())
-        r.searchPaths = paths.split(QLatin1Char(':'));
+        r.searchPaths = paths.split(':');
     r.ok = true;
     return r;
 }
@@ -185,19 +186,20 @@ void tst_RuntimeDeps::realFile()
     QFETCH(QString, path);
     const Readelf expected = readelf(path);
     QVERIFY(expected.ok);
-    const ElfFile elf = ElfFile::read(path);
+    const ElfFile elf = ElfFile::readNative(QFile::encodeName(path));
     QVERIFY2(elf.isValid(), qPrintable(elf.errorString()));
-    QVERIFY(!elf.needed().isEmpty());
-    QCOMPARE(elf.needed(), expected.needed);
-    QCOMPARE(elf.searchPaths(), expected.searchPaths);
+    QVERIFY(!elf.rawNeeded().isEmpty());
+    QCOMPARE(elf.rawNeeded(), expected.needed);
+    QCOMPARE(elf.rawSearchPaths(), expected.searchPaths);
     QCOMPARE(elf.hasRunPath(), expected.runPath);
-    QCOMPARE(elf.soname(), expected.soname);
+    QCOMPARE(elf.rawSoname(), expected.soname);
     QVERIFY(elf.neededVersion(QStringLiteral("GLIBC_")) > QVersionNumber(2, 0));
     for (const QString &prefix :
          {QStringLiteral("GLIBC_"), QStringLiteral("GLIBCXX_"), QStringLiteral("CXXABI_")})
         QCOMPARE(elf.neededVersion(prefix), highest(expected.versions, prefix));
     QVERIFY(elf.neededVersion(QStringLiteral("NOSUCHLIB_")).isNull());
-    QVERIFY(elf.sameTarget(ElfFile::read(QCoreApplication::applicationFilePath())));
+    QVERIFY(elf.sameTarget(
+        ElfFile::readNative(QFile::encodeName(QCoreApplication::applicationFilePath()))));
 }
 
 void tst_RuntimeDeps::notReadable_data()
@@ -238,13 +240,11 @@ void tst_RuntimeDeps::notReadable()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     else if (kind == QLatin1String("dir"))
         QVERIFY(QDir().mkpath(path));
-    const ElfFile elf = ElfFile::read(path);
+    const ElfFile elf = ElfFile::readNative(QFile::encodeName(path));
     QVERIFY(!elf.isValid());
     QCOMPARE(elf.errorString(), error);
-    QVERIFY(elf.needed().isEmpty());
-    QVERIFY(elf.searchPaths().isEmpty());
-    if (kind == QLatin1String("file"))
-        QCOMPARE(ElfFile::fromData(bytes).errorString(), error);
+    QVERIFY(elf.rawNeeded().isEmpty());
+    QVERIFY(elf.rawSearchPaths().isEmpty());
 }
 
 // The compiled-in list is the policy file's: each of its patterns matches

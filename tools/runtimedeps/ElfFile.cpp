@@ -2,7 +2,7 @@
 
 #include "RegularFile.h"
 
-#include <QFile>
+#include <QStringList>
 
 #include <climits>
 #include <cstring>
@@ -186,11 +186,6 @@ QVersionNumber parseVersion(const QString &text)
 
 } // namespace
 
-ElfFile ElfFile::read(const QString &path)
-{
-    return readNative(QFile::encodeName(path));
-}
-
 ElfFile ElfFile::readNative(const QByteArray &path)
 {
     QByteArray buffer;
@@ -209,12 +204,6 @@ ElfFile ElfFile::readNative(const QByteArray &path)
     }
     return failed(QStringLiteral("cannot be read: ") +
                   QString::fromLocal8Bit(std::strerror(error)));
-}
-
-ElfFile ElfFile::fromData(const QByteArray &contents)
-{
-    QByteArray buffer = contents; // libelf may convert the bytes in place
-    return parse(buffer);
 }
 
 ElfFile ElfFile::failed(const QString &why)
@@ -262,22 +251,6 @@ ElfFile ElfFile::parse(QByteArray &buffer)
     file.m_hasRunPath = dynamic.hasRunpath;
     file.m_searchPaths = entries(dynamic.hasRunpath ? dynamic.runpath : dynamic.rpath);
     return file;
-}
-
-QStringList ElfFile::needed() const
-{
-    QStringList names;
-    for (const QByteArray &name : m_needed)
-        names << QString::fromUtf8(name);
-    return names;
-}
-
-QStringList ElfFile::searchPaths() const
-{
-    QStringList paths;
-    for (const QByteArray &path : m_searchPaths)
-        paths << QString::fromUtf8(path);
-    return paths;
 }
 
 QVersionNumber ElfFile::neededVersion(const QString &prefix) const
