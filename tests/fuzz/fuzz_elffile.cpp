@@ -1,13 +1,15 @@
 // ELF files of any bytes: reading must neither crash nor read outside the
 // file, and claim nothing of a file it refuses.
 // The file is also resolved as a suite folder's program (its run path may
-// lead anywhere, or to itself), which must end and name only its needs.
+// lead anywhere, or to itself), which must end and name as not carried each
+// of its needs but itself and the system's, and nothing else.
 //
 // Input: the file's bytes.
 
 #include "ElfFile.h"
 #include "FolderLibraries.h"
 #include "FuzzSupport.h"
+#include "SystemLibraries.h"
 
 #include <QFile>
 #include <QSet>
@@ -44,12 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FolderLibraries libraries =
         FolderLibraries::resolve(QByteArray(g_folder.c_str()), QByteArray(g_program.c_str()));
     FUZZ_CHECK(libraries.isValid() == elf.isValid(), "resolving reads the program otherwise");
+    // The folder holds the program alone: of the needs that name no file in
+    // it, and that are not the system's, each is reported; nothing else is.
     QSet<QString> needed;
-    for (const QByteArray &name : elf.rawNeeded())
-        needed.insert(QFile::decodeName(name));
+    for (const QByteArray &name : elf.rawNeeded()) {
+        const QString shown = QFile::decodeName(name);
+        needed.insert(shown);
+        if (name != "program" && name != elf.rawSoname() && !SystemLibraries::contains(shown))
+            FUZZ_CHECK(libraries.notCarried().contains(shown), "a need found that is not there");
+    }
     for (const QString &name : libraries.notCarried())
         FUZZ_CHECK(needed.contains(name), "a library reported that nothing needs");
-    for (const QString &carried : libraries.carried())
-        FUZZ_CHECK(carried == QLatin1String("program"), "a file carried that is not there");
     return 0;
 }

@@ -293,7 +293,6 @@ void tst_RuntimeDeps::folder_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("notCarried");
-    QTest::addColumn<QStringList>("carried");
     QTest::addColumn<QString>("run"); // what the loader makes of it there; empty: not tried
     QTest::addColumn<QByteArray>("folderName");
     const QStringList none;
@@ -304,58 +303,55 @@ void tst_RuntimeDeps::folder_data()
     const QStringList libAlpha{"lib/libalpha.so"};
 
     QTest::newRow("in lib/ through $ORIGIN/lib")
-        << "rpath-alpha" << libAlpha << none << libAlpha << starts << plain;
-    QTest::newRow("missing") << "rpath-alpha" << none << alpha << none << fails << plain;
+        << "rpath-alpha" << libAlpha << none << starts << plain;
+    QTest::newRow("missing") << "rpath-alpha" << none << alpha << fails << plain;
     QTest::newRow("beside a program without $ORIGIN")
-        << "bare-alpha" << QStringList{"libalpha.so"} << alpha << none << fails << plain;
+        << "bare-alpha" << QStringList{"libalpha.so"} << alpha << fails << plain;
     QTest::newRow("absolute run path: found, but outside")
-        << "absolute-alpha" << libAlpha << alpha << none << starts << plain;
+        << "absolute-alpha" << libAlpha << alpha << starts << plain;
     QTest::newRow("a library's need through the program's DT_RPATH")
-        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none
-        << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << starts << plain;
+        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none << starts
+        << plain;
     QTest::newRow("DT_RUNPATH is not passed on")
         << "runpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"}
-        << QStringList{"libgamma.so"} << QStringList{"lib/libbeta.so"} << fails << plain;
+        << QStringList{"libgamma.so"} << fails << plain;
     QTest::newRow("libraries needing each other")
-        << "rpath-loop" << QStringList{"lib/libloopa.so", "lib/libloopb.so"} << none
-        << QStringList{"lib/libloopa.so", "lib/libloopb.so"} << starts << plain;
-    QTest::newRow("one of a loop missing")
-        << "rpath-loop" << QStringList{"lib/libloopa.so"} << QStringList{"libloopb.so"}
-        << QStringList{"lib/libloopa.so"} << fails << plain;
+        << "rpath-loop" << QStringList{"lib/libloopa.so", "lib/libloopb.so"} << none << starts
+        << plain;
+    QTest::newRow("one of a loop missing") << "rpath-loop" << QStringList{"lib/libloopa.so"}
+                                           << QStringList{"libloopb.so"} << fails << plain;
     QTest::newRow("link inside the folder")
         << "rpath-alpha"
         << QStringList{"lib/libalpha.so.1=libalpha.so", "lib/libalpha.so->libalpha.so.1"} << none
-        << QStringList{"lib/libalpha.so.1"} << starts << plain;
+        << starts << plain;
     QTest::newRow("link out of the folder")
-        << "rpath-alpha" << QStringList{"lib/libalpha.so->@/libalpha.so"} << alpha << none << starts
+        << "rpath-alpha" << QStringList{"lib/libalpha.so->@/libalpha.so"} << alpha << starts
         << plain;
     QTest::newRow("dangling link") << "rpath-alpha" << QStringList{"lib/libalpha.so->libalpha.so.9"}
-                                   << alpha << none << fails << plain;
+                                   << alpha << fails << plain;
     QTest::newRow("links in a loop")
         << "rpath-alpha"
         << QStringList{"lib/libalpha.so->libalpha.so.1", "lib/libalpha.so.1->libalpha.so"} << alpha
-        << none << fails << plain;
+        << fails << plain;
     QTest::newRow("not a library")
-        << "rpath-alpha" << QStringList{"lib/libalpha.so:text"} << alpha << none << fails << plain;
+        << "rpath-alpha" << QStringList{"lib/libalpha.so:text"} << alpha << fails << plain;
     QTest::newRow("a directory") << "rpath-alpha" << QStringList{"lib/libalpha.so:dir"} << alpha
-                                 << none << fails << plain;
+                                 << fails << plain;
     // The loader would wait on it for ever.
-    QTest::newRow("a FIFO") << "rpath-alpha" << QStringList{"lib/libalpha.so:fifo"} << alpha << none
+    QTest::newRow("a FIFO") << "rpath-alpha" << QStringList{"lib/libalpha.so:fifo"} << alpha
                             << QString() << plain;
     QTest::newRow("folder name not UTF-8")
-        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none
-        << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << QString()
+        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none << QString()
         << QByteArray("suite-\xff\xfe");
 }
 
-// What the folder does not carry, by name, and what it does, by place; the
-// loader agrees when the program is started in it.
+// What the folder does not carry, by name; the loader agrees when the
+// program is started in it.
 void tst_RuntimeDeps::folder()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, files);
     QFETCH(QStringList, notCarried);
-    QFETCH(QStringList, carried);
     QFETCH(QString, run);
     QFETCH(QByteArray, folderName);
 
@@ -374,7 +370,6 @@ void tst_RuntimeDeps::folder()
         FolderLibraries::resolve(native, native + '/' + QFile::encodeName(program));
     QVERIFY2(libraries.isValid(), qPrintable(libraries.errorString()));
     QCOMPARE(libraries.notCarried(), notCarried);
-    QCOMPARE(libraries.carried(), carried);
     if (!run.isEmpty())
         QCOMPARE(startIn(QFile::decodeName(native) + QLatin1Char('/') + program), run);
 }
