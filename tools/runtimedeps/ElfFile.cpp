@@ -6,9 +6,11 @@
 
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +206,18 @@ ElfFile ElfFile::readNative(const QByteArray &path)
     }
     return failed(QStringLiteral("cannot be read: ") +
                   QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool ElfFile::startsAsElf(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char magic[SELFMAG] = {};
+    const bool elf =
+        ::read(fd, magic, SELFMAG) == ssize_t(SELFMAG) && std::memcmp(magic, ELFMAG, SELFMAG) == 0;
+    ::close(fd);
+    return elf;
 }
 
 ElfFile ElfFile::failed(const QString &why)

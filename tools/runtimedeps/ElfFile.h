@@ -17,6 +17,10 @@ public:
     // read through RegularFile: a FIFO, device or directory is refused, not
     // waited on.
     static ElfFile readNative(const QByteArray &path);
+    // Whether the file at path starts as an ELF file does: a test that reads
+    // a few bytes, for folders whose other files may be large. A FIFO is not
+    // waited on.
+    static bool startsAsElf(const QByteArray &path);
 
     bool isValid() const { return m_error.isEmpty(); }
     // Why the file could not be read ("not an ELF file", ...); empty when valid.
