@@ -33,10 +33,10 @@ const QString kFixtures = QStringLiteral(ELF_FIXTURE_DIR);
 struct Readelf
 {
     bool ok = false;
-    QStringList needed;
-    QStringList searchPaths;
+    QByteArrayList needed;
+    QByteArrayList searchPaths;
     bool runPath = false;
-    QString soname;
+    QByteArray soname;
     QStringList versions;
 };
 
@@ -51,8 +51,8 @@ Readelf readelf(const QString &path)
     const QRegularExpression entry(QStringLiteral(
         R"(\((NEEDED|SONAME|RPATH|RUNPATH)\)\s+(?:Shared library|Library \w+): \[(.*)\]$)"));
     const QRegularExpression version(QStringLiteral(R"(^\s*0x[0-9a-f]+:\s+Name: (\S+)\s+Flags:)"));
-    QString rpath;
-    QString runpath;
+    QByteArray rpath;
+    QByteArray runpath;
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const QRegularExpressionMatch e = entry.match(line);
         const QRegularExpressionMatch v = version.match(line);
@@ -61,18 +61,19 @@ Readelf readelf(const QString &path)
         if (!e.hasMatch())
             continue;
         const QString tag = e.captured(1);
+        const QByteArray value = e.captured(2).toUtf8();
         if (tag == QLatin1String("NEEDED"))
-            r.needed << e.captured(2);
+            r.needed << value;
         else if (tag == QLatin1String("SONAME"))
-            r.soname = e.captured(2);
+            r.soname = value;
         else if (tag == QLatin1String("RPATH"))
-            rpath = e.captured(2);
+            rpath = value;
         else
-            runpath = e.captured(2), r.runPath = true;
+            runpath = value, r.runPath = true;
     }
-    const QString paths = r.runPath ? runpath : rpath;
+    const QByteArray paths = r.runPath ? runpath : rpath;
     if (!paths.isEmpty())
-        r.searchPaths = paths.split(QLatin1Char(':'));
+        r.searchPaths = paths.split(':');
     r.ok = true;
     return r;
 }
@@ -185,19 +186,20 @@ void tst_RuntimeDeps::realFile()
     QFETCH(QString, path);
     const Readelf expected = readelf(path);
     QVERIFY(expected.ok);
-    const ElfFile elf = ElfFile::read(path);
+    const ElfFile elf = ElfFile::readNative(QFile::encodeName(path));
     QVERIFY2(elf.isValid(), qPrintable(elf.errorString()));
-    QVERIFY(!elf.needed().isEmpty());
-    QCOMPARE(elf.needed(), expected.needed);
-    QCOMPARE(elf.searchPaths(), expected.searchPaths);
+    QVERIFY(!elf.rawNeeded().isEmpty());
+    QCOMPARE(elf.rawNeeded(), expected.needed);
+    QCOMPARE(elf.rawSearchPaths(), expected.searchPaths);
     QCOMPARE(elf.hasRunPath(), expected.runPath);
-    QCOMPARE(elf.soname(), expected.soname);
+    QCOMPARE(elf.rawSoname(), expected.soname);
     QVERIFY(elf.neededVersion(QStringLiteral("GLIBC_")) > QVersionNumber(2, 0));
     for (const QString &prefix :
          {QStringLiteral("GLIBC_"), QStringLiteral("GLIBCXX_"), QStringLiteral("CXXABI_")})
         QCOMPARE(elf.neededVersion(prefix), highest(expected.versions, prefix));
     QVERIFY(elf.neededVersion(QStringLiteral("NOSUCHLIB_")).isNull());
-    QVERIFY(elf.sameTarget(ElfFile::read(QCoreApplication::applicationFilePath())));
+    QVERIFY(elf.sameTarget(
+        ElfFile::readNative(QFile::encodeName(QCoreApplication::applicationFilePath()))));
 }
 
 void tst_RuntimeDeps::notReadable_data()
@@ -238,27 +240,28 @@ void tst_RuntimeDeps::notReadable()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     else if (kind == QLatin1String("dir"))
         QVERIFY(QDir().mkpath(path));
-    const ElfFile elf = ElfFile::read(path);
+    const ElfFile elf = ElfFile::readNative(QFile::encodeName(path));
     QVERIFY(!elf.isValid());
     QCOMPARE(elf.errorString(), error);
-    QVERIFY(elf.needed().isEmpty());
-    QVERIFY(elf.searchPaths().isEmpty());
-    if (kind == QLatin1String("file"))
-        QCOMPARE(ElfFile::fromData(bytes).errorString(), error);
+    QVERIFY(elf.rawNeeded().isEmpty());
+    QVERIFY(elf.rawSearchPaths().isEmpty());
 }
 
-// The compiled-in list is the policy file's, comments and blank lines left out.
+// The compiled-in list is the policy file's: each of its patterns matches
+// (a pattern matches its own text), its comments are left out.
 void tst_RuntimeDeps::policyIsTheFile()
 {
-    QStringList expected;
+    int patterns = 0;
     const QString text = QString::fromUtf8(readFile(QStringLiteral(SYSTEM_LIBRARIES_LIST)));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString pattern = line.trimmed();
-        if (!pattern.isEmpty() && !pattern.startsWith(QLatin1Char('#')))
-            expected << pattern;
+        if (pattern.isEmpty())
+            continue;
+        const bool comment = pattern.startsWith(QLatin1Char('#'));
+        QVERIFY2(SystemLibraries::contains(pattern) != comment, qPrintable(pattern));
+        patterns += comment ? 0 : 1;
     }
-    QVERIFY(expected.size() > 10);
-    QCOMPARE(SystemLibraries::patterns(), expected);
+    QVERIFY(patterns > 10);
 }
 
 void tst_RuntimeDeps::policy_data()
@@ -290,7 +293,6 @@ void tst_RuntimeDeps::folder_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("notCarried");
-    QTest::addColumn<QStringList>("carried");
     QTest::addColumn<QString>("run"); // what the loader makes of it there; empty: not tried
     QTest::addColumn<QByteArray>("folderName");
     const QStringList none;
@@ -301,58 +303,55 @@ void tst_RuntimeDeps::folder_data()
     const QStringList libAlpha{"lib/libalpha.so"};
 
     QTest::newRow("in lib/ through $ORIGIN/lib")
-        << "rpath-alpha" << libAlpha << none << libAlpha << starts << plain;
-    QTest::newRow("missing") << "rpath-alpha" << none << alpha << none << fails << plain;
+        << "rpath-alpha" << libAlpha << none << starts << plain;
+    QTest::newRow("missing") << "rpath-alpha" << none << alpha << fails << plain;
     QTest::newRow("beside a program without $ORIGIN")
-        << "bare-alpha" << QStringList{"libalpha.so"} << alpha << none << fails << plain;
+        << "bare-alpha" << QStringList{"libalpha.so"} << alpha << fails << plain;
     QTest::newRow("absolute run path: found, but outside")
-        << "absolute-alpha" << libAlpha << alpha << none << starts << plain;
+        << "absolute-alpha" << libAlpha << alpha << starts << plain;
     QTest::newRow("a library's need through the program's DT_RPATH")
-        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none
-        << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << starts << plain;
+        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none << starts
+        << plain;
     QTest::newRow("DT_RUNPATH is not passed on")
         << "runpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"}
-        << QStringList{"libgamma.so"} << QStringList{"lib/libbeta.so"} << fails << plain;
+        << QStringList{"libgamma.so"} << fails << plain;
     QTest::newRow("libraries needing each other")
-        << "rpath-loop" << QStringList{"lib/libloopa.so", "lib/libloopb.so"} << none
-        << QStringList{"lib/libloopa.so", "lib/libloopb.so"} << starts << plain;
-    QTest::newRow("one of a loop missing")
-        << "rpath-loop" << QStringList{"lib/libloopa.so"} << QStringList{"libloopb.so"}
-        << QStringList{"lib/libloopa.so"} << fails << plain;
+        << "rpath-loop" << QStringList{"lib/libloopa.so", "lib/libloopb.so"} << none << starts
+        << plain;
+    QTest::newRow("one of a loop missing") << "rpath-loop" << QStringList{"lib/libloopa.so"}
+                                           << QStringList{"libloopb.so"} << fails << plain;
     QTest::newRow("link inside the folder")
         << "rpath-alpha"
         << QStringList{"lib/libalpha.so.1=libalpha.so", "lib/libalpha.so->libalpha.so.1"} << none
-        << QStringList{"lib/libalpha.so.1"} << starts << plain;
+        << starts << plain;
     QTest::newRow("link out of the folder")
-        << "rpath-alpha" << QStringList{"lib/libalpha.so->@/libalpha.so"} << alpha << none << starts
+        << "rpath-alpha" << QStringList{"lib/libalpha.so->@/libalpha.so"} << alpha << starts
         << plain;
     QTest::newRow("dangling link") << "rpath-alpha" << QStringList{"lib/libalpha.so->libalpha.so.9"}
-                                   << alpha << none << fails << plain;
+                                   << alpha << fails << plain;
     QTest::newRow("links in a loop")
         << "rpath-alpha"
         << QStringList{"lib/libalpha.so->libalpha.so.1", "lib/libalpha.so.1->libalpha.so"} << alpha
-        << none << fails << plain;
+        << fails << plain;
     QTest::newRow("not a library")
-        << "rpath-alpha" << QStringList{"lib/libalpha.so:text"} << alpha << none << fails << plain;
+        << "rpath-alpha" << QStringList{"lib/libalpha.so:text"} << alpha << fails << plain;
     QTest::newRow("a directory") << "rpath-alpha" << QStringList{"lib/libalpha.so:dir"} << alpha
-                                 << none << fails << plain;
+                                 << fails << plain;
     // The loader would wait on it for ever.
-    QTest::newRow("a FIFO") << "rpath-alpha" << QStringList{"lib/libalpha.so:fifo"} << alpha << none
+    QTest::newRow("a FIFO") << "rpath-alpha" << QStringList{"lib/libalpha.so:fifo"} << alpha
                             << QString() << plain;
     QTest::newRow("folder name not UTF-8")
-        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none
-        << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << QString()
+        << "rpath-beta" << QStringList{"lib/libbeta.so", "lib/libgamma.so"} << none << QString()
         << QByteArray("suite-\xff\xfe");
 }
 
-// What the folder does not carry, by name, and what it does, by place; the
-// loader agrees when the program is started in it.
+// What the folder does not carry, by name; the loader agrees when the
+// program is started in it.
 void tst_RuntimeDeps::folder()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, files);
     QFETCH(QStringList, notCarried);
-    QFETCH(QStringList, carried);
     QFETCH(QString, run);
     QFETCH(QByteArray, folderName);
 
@@ -371,7 +370,6 @@ void tst_RuntimeDeps::folder()
         FolderLibraries::resolve(native, native + '/' + QFile::encodeName(program));
     QVERIFY2(libraries.isValid(), qPrintable(libraries.errorString()));
     QCOMPARE(libraries.notCarried(), notCarried);
-    QCOMPARE(libraries.carried(), carried);
     if (!run.isEmpty())
         QCOMPARE(startIn(QFile::decodeName(native) + QLatin1Char('/') + program), run);
 }

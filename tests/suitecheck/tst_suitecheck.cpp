@@ -530,7 +530,7 @@ void tst_SuiteCheck::finding()
 
 void tst_SuiteCheck::libraries_data()
 {
-    QTest::addColumn<QString>("launcher");      // a fixture program, "script" or none
+    QTest::addColumn<QString>("launcher");      // a fixture program, "script", "cut" or none
     QTest::addColumn<QString>("opener");        // suite-open, the same
     QTest::addColumn<QStringList>("libraries"); // fixture libraries, placed in the folder
     QTest::addColumn<QStringList>("warnings");  // after "warning: <folder>/"
@@ -563,10 +563,15 @@ void tst_SuiteCheck::libraries_data()
                tail.arg("libn1.so, libn2.so, libn3.so, libn4.so, libn5.so, ... and 2 more")};
     QTest::newRow("a script") << "script"
                               << "script" << QStringList() << QStringList();
+    QTest::newRow("a program cut short")
+        << "cut" << QString() << QStringList()
+        << QStringList{"Launcher: a truncated or damaged ELF file; the libraries it needs cannot "
+                       "be checked"};
 }
 
 // A folder's programs that need libraries it does not carry give a warning
-// each, naming them; programs that find everything in it give none.
+// each, naming them; programs that find everything in it give none, and so
+// do scripts; an ELF program that cannot be read gives one saying why.
 void tst_SuiteCheck::libraries()
 {
     QFETCH(QString, launcher);
@@ -579,6 +584,11 @@ void tst_SuiteCheck::libraries()
             return true;
         if (from == QLatin1String("script"))
             return TestFiles::writeProgram(suite + QLatin1Char('/') + to, "#!/bin/sh\nexit 0\n");
+        if (from == QLatin1String("cut")) {
+            const QByteArray program = TestFiles::readFile(fixtures + "/rpath-alpha");
+            return !program.isEmpty() && TestFiles::writeProgram(suite + QLatin1Char('/') + to,
+                                                                 program.left(program.size() / 2));
+        }
         return QDir().mkpath(QFileInfo(suite + QLatin1Char('/') + to).path()) &&
                QFile::copy(fixtures + QLatin1Char('/') + from, suite + QLatin1Char('/') + to);
     };
@@ -592,8 +602,10 @@ void tst_SuiteCheck::libraries()
     QVERIFY2(!suite.isEmpty(), "cannot lay out the suite");
     const Run run = suiteCheck({suite});
     QStringList shown;
+    const QString launcherLine = QStringLiteral("warning: %1/Launcher: ").arg(suite);
+    const QString openerLine = QStringLiteral("warning: %1/suite-open: ").arg(suite);
     for (const QString &line : run.out.split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("does not carry")))
+        if (line.startsWith(launcherLine) || line.startsWith(openerLine))
             shown << line;
     QStringList expected;
     for (const QString &warning : warnings)

@@ -2,13 +2,15 @@
 
 #include "RegularFile.h"
 
-#include <QFile>
+#include <QStringList>
 
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -186,11 +188,6 @@ QVersionNumber parseVersion(const QString &text)
 
 } // namespace
 
-ElfFile ElfFile::read(const QString &path)
-{
-    return readNative(QFile::encodeName(path));
-}
-
 ElfFile ElfFile::readNative(const QByteArray &path)
 {
     QByteArray buffer;
@@ -211,10 +208,16 @@ ElfFile ElfFile::readNative(const QByteArray &path)
                   QString::fromLocal8Bit(std::strerror(error)));
 }
 
-ElfFile ElfFile::fromData(const QByteArray &contents)
+bool ElfFile::startsAsElf(const QByteArray &path)
 {
-    QByteArray buffer = contents; // libelf may convert the bytes in place
-    return parse(buffer);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char magic[SELFMAG] = {};
+    const bool elf =
+        ::read(fd, magic, SELFMAG) == ssize_t(SELFMAG) && std::memcmp(magic, ELFMAG, SELFMAG) == 0;
+    ::close(fd);
+    return elf;
 }
 
 ElfFile ElfFile::failed(const QString &why)
@@ -262,22 +265,6 @@ ElfFile ElfFile::parse(QByteArray &buffer)
     file.m_hasRunPath = dynamic.hasRunpath;
     file.m_searchPaths = entries(dynamic.hasRunpath ? dynamic.runpath : dynamic.rpath);
     return file;
-}
-
-QStringList ElfFile::needed() const
-{
-    QStringList names;
-    for (const QByteArray &name : m_needed)
-        names << QString::fromUtf8(name);
-    return names;
-}
-
-QStringList ElfFile::searchPaths() const
-{
-    QStringList paths;
-    for (const QByteArray &path : m_searchPaths)
-        paths << QString::fromUtf8(path);
-    return paths;
 }
 
 QVersionNumber ElfFile::neededVersion(const QString &prefix) const

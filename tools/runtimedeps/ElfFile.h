@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
-#include <QStringList>
 #include <QVersionNumber>
 
 // What an ELF program or library asks of the dynamic loader: the libraries
@@ -14,36 +13,32 @@
 class ElfFile
 {
 public:
-    // The file at path, read through RegularFile: a FIFO, device or
-    // directory is refused, not waited on.
-    static ElfFile read(const QString &path);
-    // The same for a path in the file system's own bytes (maybe not UTF-8).
+    // The file at path, in the file system's own bytes (maybe not UTF-8),
+    // read through RegularFile: a FIFO, device or directory is refused, not
+    // waited on.
     static ElfFile readNative(const QByteArray &path);
-    // A file's contents.
-    static ElfFile fromData(const QByteArray &contents);
+    // Whether the file at path starts as an ELF file does: a test that reads
+    // a few bytes, for folders whose other files may be large. A FIFO is not
+    // waited on.
+    static bool startsAsElf(const QByteArray &path);
 
     bool isValid() const { return m_error.isEmpty(); }
     // Why the file could not be read ("not an ELF file", ...); empty when valid.
     QString errorString() const { return m_error; }
 
-    // DT_NEEDED, in the file's order.
-    QStringList needed() const;
+    // DT_NEEDED, as the bytes in the file and in its order.
+    const QByteArrayList &rawNeeded() const { return m_needed; }
     // DT_RUNPATH, else DT_RPATH, split at ':' and as written ("$ORIGIN/lib").
-    QStringList searchPaths() const;
-    // Whether searchPaths() is DT_RUNPATH, which the loader applies to this
-    // file's own needs only, rather than DT_RPATH.
+    const QByteArrayList &rawSearchPaths() const { return m_searchPaths; }
+    // Whether rawSearchPaths() is DT_RUNPATH, which the loader applies to
+    // this file's own needs only, rather than DT_RPATH.
     bool hasRunPath() const { return m_hasRunPath; }
-    QString soname() const { return QString::fromUtf8(m_soname); }
+    const QByteArray &rawSoname() const { return m_soname; }
 
     // The highest version this file needs whose name starts with prefix:
     // 2.34 for "GLIBC_" when it needs GLIBC_2.34 and GLIBC_2.2.5. Null when
     // it needs none.
     QVersionNumber neededVersion(const QString &prefix) const;
-
-    // The same names as the bytes in the file, for looking files up by them.
-    const QByteArrayList &rawNeeded() const { return m_needed; }
-    const QByteArrayList &rawSearchPaths() const { return m_searchPaths; }
-    const QByteArray &rawSoname() const { return m_soname; }
 
     // Whether the loader of a program like other takes this file as a
     // library: the same word size, byte order and machine.

@@ -164,9 +164,7 @@ FolderLibraries FolderLibraries::resolve(const QByteArray &folder, const QByteAr
     QHash<QByteArray, int> byFile;
     if (!elf.rawSoname().isEmpty())
         byName.insert(elf.rawSoname(), 0);
-    QSet<QString> carried;
     QSet<QString> notCarried;
-    const int inRoot = int(root.size()) + (root.endsWith('/') ? 0 : 1);
     for (int i = 0; i < loaded.size(); ++i) {
         const QByteArrayList needs = loaded[i].elf.rawNeeded();
         for (const QByteArray &name : needs) {
@@ -185,7 +183,6 @@ FolderLibraries FolderLibraries::resolve(const QByteArray &folder, const QByteAr
                 index = int(loaded.size());
                 byFile.insert(search.file, index);
                 loaded.append(Loaded{search.elf, search.directory, i});
-                carried.insert(QFile::decodeName(search.file.mid(inRoot)));
                 const QByteArray soname = search.elf.rawSoname();
                 if (!soname.isEmpty() && !byName.contains(soname))
                     byName.insert(soname, index);
@@ -193,7 +190,6 @@ FolderLibraries FolderLibraries::resolve(const QByteArray &folder, const QByteAr
             byName.insert(name, index);
         }
     }
-    result.m_carried = sorted(carried);
     result.m_notCarried = sorted(notCarried);
     return result;
 }

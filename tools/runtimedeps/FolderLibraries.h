@@ -21,15 +21,12 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     QString errorString() const { return m_error; }
 
-    // The libraries found in the folder, relative to it, sorted.
-    QStringList carried() const { return m_carried; }
     // The names of needed libraries that the folder does not carry and that
     // are not system libraries (SystemLibraries), sorted, each once.
     QStringList notCarried() const { return m_notCarried; }
 
 private:
     QString m_error;
-    QStringList m_carried;
     QStringList m_notCarried;
 };
 

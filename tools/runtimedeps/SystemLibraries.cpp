@@ -13,14 +13,6 @@ const char *const kPatterns[] = {
 
 } // namespace
 
-QStringList SystemLibraries::patterns()
-{
-    QStringList list;
-    for (const char *pattern : kPatterns)
-        list << QString::fromUtf8(pattern);
-    return list;
-}
-
 bool SystemLibraries::contains(const QString &fileName)
 {
     const QByteArray name = QFile::encodeName(fileName);

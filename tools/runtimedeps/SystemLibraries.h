@@ -2,15 +2,12 @@
 #define SYSTEMLIBRARIES_H
 
 #include <QString>
-#include <QStringList>
 
 // The libraries that a suite folder leaves to the customer's system, as
 // tools/runtimedeps/system-libraries.txt lists them (compiled in from it).
 class SystemLibraries
 {
 public:
-    // The file's shell patterns, in its order.
-    static QStringList patterns();
     // Whether a library's file name (its soname) matches one of them, as
     // fnmatch(3) matches.
     static bool contains(const QString &fileName);

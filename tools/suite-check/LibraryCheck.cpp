@@ -1,5 +1,6 @@
 #include "LibraryCheck.h"
 
+#include "ElfFile.h"
 #include "Findings.h"
 #include "FolderLibraries.h"
 
@@ -21,10 +22,19 @@ void LibraryCheck::check(const QByteArray &folder, const char *program, Findings
 {
     // A program that is missing or no ELF file (a script, a macOS build) is
     // not this check's business.
-    const FolderLibraries libraries =
-        FolderLibraries::resolve(folder, folder + '/' + QByteArray(program));
+    const QByteArray path = folder + '/' + QByteArray(program);
+    if (!ElfFile::startsAsElf(path))
+        return;
+    const FolderLibraries libraries = FolderLibraries::resolve(folder, path);
+    // Otherwise a damaged program would pass as one that finds everything.
+    if (!libraries.isValid()) {
+        findings.add(Findings::Warning, QString::fromLatin1(program),
+                     libraries.errorString() +
+                         QStringLiteral("; the libraries it needs cannot be checked"));
+        return;
+    }
     const QStringList lacking = libraries.notCarried();
-    if (!libraries.isValid() || lacking.isEmpty())
+    if (lacking.isEmpty())
         return;
     findings.add(
         Findings::Warning, QString::fromLatin1(program),

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -310,17 +309,10 @@ void SuitePacker::readVersionNeeds(const std::string &root)
     for (const std::string &file : m_files) {
         const std::string path = root + '/' + file;
         // Only ELF files are read whole: a vendor's videos are not.
-        char magic[4] = {};
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
+        const QByteArray nativePath = QByteArray::fromStdString(path);
+        if (!ElfFile::startsAsElf(nativePath))
             continue;
-        static const char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
-        const bool elf = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic) &&
-                         std::memcmp(magic, kElfMagic, sizeof magic) == 0;
-        ::close(fd);
-        if (!elf)
-            continue;
-        const ElfFile elfFile = ElfFile::readNative(QByteArray::fromStdString(path));
+        const ElfFile elfFile = ElfFile::readNative(nativePath);
         m_glibc = std::max(m_glibc, elfFile.neededVersion(QStringLiteral("GLIBC_")));
         m_cxx = std::max(m_cxx, elfFile.neededVersion(QStringLiteral("GLIBCXX_")));
     }
