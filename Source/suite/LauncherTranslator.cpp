@@ -3,6 +3,7 @@
 #include "RegularFile.h"
 #include "SuiteLanguage.h"
 #include "SuiteLayout.h"
+#include "TranslationFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,9 +47,13 @@ QString LauncherTranslator::builtInFile(const QString &tag)
            tag + QLatin1String(SuiteLayout::kTranslationSuffix);
 }
 
-bool LauncherTranslator::load(const QByteArray &path, QTranslator &translator, QByteArray &data)
+bool LauncherTranslator::load(const QByteArray &path, QTranslator &translator, QByteArray &data,
+                              QString *why)
 {
     if (RegularFile::read(path.constData(), kMaxTranslationSize, data) != RegularFile::Status::Read)
+        return false;
+    // Qt would read past a faulty file when the window asks for a caption.
+    if (!TranslationFile::check(data, why))
         return false;
     return translator.load(reinterpret_cast<const uchar *>(data.constData()), int(data.size()));
 }

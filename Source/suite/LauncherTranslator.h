@@ -22,9 +22,11 @@ public:
     QString install(const QByteArray &folder, const QStringList &tags);
     void remove();
 
-    // Reads a vendor's translation file; false when it cannot be read or is
+    // Reads a vendor's translation file; false when it cannot be read, fails
+    // TranslationFile's check (why, if given, then says what is wrong) or is
     // not a translation that Qt loads.
-    static bool load(const QByteArray &path, QTranslator &translator, QByteArray &data);
+    static bool load(const QByteArray &path, QTranslator &translator, QByteArray &data,
+                     QString *why = nullptr);
 
 private:
     static QString builtInFile(const QString &tag);

@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "TestFiles.h"
+#include "TestQm.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -141,7 +142,9 @@ void tst_LocalisedWindow::vendorTranslation_data()
     QTest::addColumn<QStringList>("languages");
     QTest::addColumn<QString>("file"); // the vendor's translation's name under translations/
     QTest::addColumn<QString>("how");  // "copy", "no address" (its sentence lost the address),
-                                       // "garbage", "outside" (a link out of the folder)
+                                       // "garbage", "outside" (a link out of the folder), a fault
+                                       // of TestQm::broken, "depends outside" or "depends on
+                                       // itself" (a file naming the vendor's outside, or itself)
     QTest::addColumn<bool>("vendors"); // the vendor's captions show; else the built-in German
     QTest::addColumn<QString>("homeSpoken"); // what a screen reader says of the Homepage button
 
@@ -164,6 +167,10 @@ void tst_LocalisedWindow::vendorTranslation_data()
                                             << "outside" << false << builtInSpoken;
     QTest::newRow("name in capitals") << de << "launcher_DE.qm"
                                       << "copy" << false << builtInSpoken;
+    // Faults that Qt would read past, or files it would load along with it.
+    for (const char *fault :
+         {"message length", "hash offset", "truncated", "depends outside", "depends on itself"})
+        QTest::newRow(fault) << de << "launcher_de.qm" << fault << false << builtInSpoken;
 }
 
 void tst_LocalisedWindow::vendorTranslation()
@@ -183,9 +190,18 @@ void tst_LocalisedWindow::vendorTranslation()
     } else if (how == "garbage") {
         QVERIFY(TestFiles::writeFiles(m_dir->path(),
                                       {{"suite/translations/" + file, "not a translation"}}));
-    } else {
+    } else if (how == "outside") {
         QVERIFY(QFile::copy(QStringLiteral(VENDOR_QM), m_dir->filePath("vendor.qm")));
         QVERIFY(QFile::link("../../vendor.qm", target));
+    } else {
+        const QString outside = m_dir->filePath("vendor.qm");
+        QVERIFY(QFile::copy(QStringLiteral(VENDOR_QM), outside));
+        const QByteArray bytes = how == "depends outside" ? TestQm::dependingOn(outside)
+                                 : how == "depends on itself"
+                                     ? TestQm::dependingOn(target)
+                                     : TestQm::broken(TestFiles::readFile(outside), how);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(TestFiles::writeFile(target, bytes));
     }
     auto window = start(languages);
     // The vendor's own words, from tests/language/vendor_de.ts.

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestPng.h"
+#include "TestQm.h"
 
 #include <QColor>
 #include <QDir>
@@ -88,6 +89,18 @@ bool brokenTranslation(const QString &suite, const QString &name)
 {
     return QDir().mkpath(suite + QStringLiteral("/translations")) &&
            writeFile(suite + QStringLiteral("/translations/") + name, "not a translation\n");
+}
+
+// The vendor's German translation of the captions (tests/language/vendor_de.ts)
+// with a fault of TestQm::broken, or naming itself as a file to load with it.
+bool faultyTranslation(const QString &suite, const QString &fault)
+{
+    const QString file = suite + QStringLiteral("/translations/launcher_de.qm");
+    const QByteArray qm = fault == QLatin1String("depends on itself")
+                              ? TestQm::dependingOn(file)
+                              : TestQm::broken(readFile(QStringLiteral(VENDOR_QM)), fault);
+    return !qm.isEmpty() && QDir().mkpath(suite + QStringLiteral("/translations")) &&
+           writeFile(file, qm);
 }
 
 bool setKey(const QString &suite, const QString &key, const QString &value)
@@ -366,6 +379,20 @@ QList<Row> rows()
         {"translation that does not load",
          [](const QString &s) { return brokenTranslation(s, "launcher_ja.qm"); }, "warning",
          "translations/launcher_ja.qm", "", "[ja] not a translation that the launcher can load"},
+        {"translation with a message cut short",
+         [](const QString &s) { return faultyTranslation(s, "message length"); }, "warning",
+         "translations/launcher_de.qm", "",
+         "[de] not a translation that the launcher can load: a message runs past the end of the "
+         "messages section; it shows its own translation"},
+        {"translation looking a message up past its messages",
+         [](const QString &s) { return faultyTranslation(s, "hash offset"); }, "warning",
+         "translations/launcher_de.qm", "",
+         "[de] not a translation that the launcher can load: the hashes section points past the "
+         "messages section"},
+        {"translation that loads itself",
+         [](const QString &s) { return faultyTranslation(s, "depends on itself"); }, "warning",
+         "translations/launcher_de.qm", "",
+         "[de] not a translation that the launcher can load: it has a dependencies section"},
         {"translations folder linked from outside the folder",
          [](const QString &s) {
              const QString outside = s + ".translations";

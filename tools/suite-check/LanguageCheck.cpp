@@ -139,14 +139,14 @@ void LanguageCheck::checkNames(const QByteArray &folder, const QByteArray &subfo
     }
 }
 
-QString LanguageCheck::vendorTranslation(const QByteArray &folder, const QString &tag)
+QString LanguageCheck::vendorTranslation(const QByteArray &folder, const QString &tag, QString *why)
 {
     if (tag.isEmpty() || !SuiteLanguage::translationLanguages(folder).contains(tag))
         return QString();
     QTranslator translator;
     QByteArray data;
     const QByteArray file = SuiteLanguage::translationFile(tag);
-    return LauncherTranslator::load(folder + '/' + file, translator, data)
+    return LauncherTranslator::load(folder + '/' + file, translator, data, why)
                ? QString::fromLatin1(file)
                : QString();
 }
@@ -176,11 +176,13 @@ void LanguageCheck::run(const QByteArray &folder, const LauncherView &base, Find
 
     for (const QString &tag : translated) {
         findings.setLanguage(tag);
-        if (vendorTranslation(folder, tag).isEmpty())
+        QString why;
+        if (vendorTranslation(folder, tag, &why).isEmpty())
             findings.add(Findings::Warning,
                          QString::fromLatin1(SuiteLanguage::translationFile(tag)),
-                         QStringLiteral("not a translation that the launcher can load; it shows "
-                                        "its own translation of its captions, or none"));
+                         QStringLiteral("not a translation that the launcher can load%1; it "
+                                        "shows its own translation of its captions, or none")
+                             .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
 
     for (const QString &tag : languages(folder)) {

@@ -33,8 +33,10 @@ private:
     // The exact tag meant by a name's tag written another way; empty when none is.
     static QString exactTag(const QString &written);
     // The vendor's translation file that the launcher installs for tag; empty
-    // when it uses its own or none.
-    static QString vendorTranslation(const QByteArray &folder, const QString &tag);
+    // when it uses its own or none, why (if given) then saying what is wrong
+    // with the vendor's file when that is known.
+    static QString vendorTranslation(const QByteArray &folder, const QString &tag,
+                                     QString *why = nullptr);
 };
 
 #endif // LANGUAGECHECK_H
