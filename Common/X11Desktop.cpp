@@ -18,6 +18,14 @@ const std::uint32_t kSourcePager = 2;
 // longer is not one of ours, and is dropped.
 const std::size_t kPieceBytes = 20;
 const std::size_t kMostMessageBytes = 4096;
+// Unfinished messages kept at a time, and for how long: a sender sends its
+// pieces one after another, at once.
+const std::size_t kMostSenders = 64;
+const std::chrono::seconds kMostMessageAge(5);
+// Complete messages kept between two reads, and events read in one go, so
+// that a flood neither grows the process nor holds up the event loop.
+const std::size_t kMostComplete = 256;
+const int kMostEventsAtOnce = 4096;
 
 } // namespace
 
@@ -55,6 +63,11 @@ X11Desktop::~X11Desktop()
 {
     if (m_connection)
         xcb_disconnect(m_connection);
+}
+
+bool X11Desktop::isLost() const
+{
+    return m_connection && xcb_connection_has_error(m_connection);
 }
 
 int X11Desktop::fileDescriptor() const
@@ -165,11 +178,17 @@ void X11Desktop::handle(const void *data)
     const bool begins = message->type == atom("_NET_STARTUP_INFO_BEGIN");
     if (!begins && message->type != atom("_NET_STARTUP_INFO"))
         return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool known = m_partial.find(message->window) != m_partial.end();
+    dropPartials(now, begins && !known);
     if (!begins && m_partial.find(message->window) == m_partial.end())
         return;
-    std::string &partial = m_partial[message->window];
-    if (begins)
+    Partial &entry = m_partial[message->window];
+    std::string &partial = entry.text;
+    if (begins) {
         partial.clear();
+        entry.began = now;
+    }
     const char *bytes = reinterpret_cast<const char *>(message->data.data8);
     const void *end = std::memchr(bytes, '\0', kPieceBytes);
     const std::size_t length =
@@ -180,9 +199,27 @@ void X11Desktop::handle(const void *data)
         return;
     }
     if (end) {
+        if (m_complete.size() >= kMostComplete)
+            m_complete.erase(m_complete.begin());
         m_complete.push_back(partial);
         m_partial.erase(message->window);
     }
+}
+
+void X11Desktop::dropPartials(std::chrono::steady_clock::time_point now, bool makeRoom)
+{
+    auto oldest = m_partial.end();
+    for (auto it = m_partial.begin(); it != m_partial.end();) {
+        if (now - it->second.began > kMostMessageAge) {
+            it = m_partial.erase(it);
+            continue;
+        }
+        if (oldest == m_partial.end() || it->second.began < oldest->second.began)
+            oldest = it;
+        ++it;
+    }
+    if (makeRoom && m_partial.size() >= kMostSenders && oldest != m_partial.end())
+        m_partial.erase(oldest);
 }
 
 void X11Desktop::sendStartupMessage(const std::string &message)
@@ -220,9 +257,14 @@ void X11Desktop::watchStartupMessages()
 std::vector<std::string> X11Desktop::takeStartupMessages()
 {
     if (m_connection) {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        m_moreToRead = false;
+        for (int i = 0; i < kMostEventsAtOnce && !m_moreToRead; ++i) {
+            xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+            if (!event)
+                break;
             handle(event);
             std::free(event);
+            m_moreToRead = i + 1 == kMostEventsAtOnce;
         }
     }
     std::vector<std::string> messages;

@@ -1,6 +1,7 @@
 #ifndef X11DESKTOP_H
 #define X11DESKTOP_H
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,6 +25,9 @@ public:
     X11Desktop &operator=(const X11Desktop &) = delete;
 
     bool isConnected() const { return m_connection != nullptr; }
+    // The connection was made, then lost: the server closed it, or another
+    // client had it killed. Nothing more comes from it.
+    bool isLost() const;
     // The connection's file descriptor, to wait on; -1 when not connected.
     int fileDescriptor() const;
     int screenNumber() const { return m_screenNumber; }
@@ -63,8 +67,12 @@ public:
     // From now on, startup messages sent to the root window are received.
     void watchStartupMessages();
     // Reads what the server has sent without waiting; returns the complete
-    // startup messages among it.
+    // startup messages among it. What it keeps of unfinished ones is bounded
+    // (senders, bytes, age), as any client may send them.
     std::vector<std::string> takeStartupMessages();
+    // The last read stopped before all that had come was read: read again
+    // soon, as the connection's descriptor may not say so.
+    bool hasMoreToRead() const { return m_moreToRead; }
 
     // Waits until the server has handled every request sent so far.
     void sync();
@@ -85,10 +93,19 @@ private:
     std::string m_host;
     std::map<std::string, std::uint32_t> m_atoms;
     // Messages arrive in pieces of 20 bytes, grouped by the sender's window.
-    std::map<Window, std::string> m_partial;
+    struct Partial
+    {
+        std::string text;
+        std::chrono::steady_clock::time_point began;
+    };
+    std::map<Window, Partial> m_partial;
+    // Unfinished messages too old to be finished, and the oldest sender's
+    // where there are too many.
+    void dropPartials(std::chrono::steady_clock::time_point now, bool makeRoom);
     std::vector<std::string> m_complete;
     std::uint32_t m_lastPropertyTime = 0;
     bool m_sawOwnProperty = false;
+    bool m_moreToRead = false;
 };
 
 #endif // X11DESKTOP_H

@@ -3,6 +3,7 @@
 #include "X11Desktop.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 X11Seam::X11Seam(std::function<void(const QByteArray &)> startEnded)
@@ -14,6 +15,10 @@ X11Seam::~X11Seam() = default;
 
 bool X11Seam::watch()
 {
+    // Another client may have had the connection killed: the next click
+    // opens a new one.
+    if (m_desktop && m_desktop->isLost())
+        forget();
     if (!m_desktop) {
         m_desktop = std::make_unique<X11Desktop>(qgetenv("DISPLAY").constData());
         if (!m_desktop->isConnected())
@@ -36,8 +41,30 @@ QByteArray X11Seam::newStartId()
 
 void X11Seam::readDesktop()
 {
-    if (m_desktop->sawStartupEnd(m_lastId.toStdString()))
+    if (!m_desktop)
+        return;
+    const bool ended = m_desktop->sawStartupEnd(m_lastId.toStdString());
+    // A lost connection says nothing more, and its descriptor stays readable
+    // for ever: what it watched for ends with it.
+    if (ended || m_desktop->isLost()) {
+        if (m_desktop->isLost())
+            forget();
         m_startEnded(m_lastId);
+        return;
+    }
+    if (m_desktop->hasMoreToRead())
+        QTimer::singleShot(0, this, &X11Seam::readDesktop);
+}
+
+void X11Seam::forget()
+{
+    // Possibly from inside the notifier's own signal.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    m_desktop.reset();
 }
 
 void X11Seam::activate(QWidget *window, const QByteArray &startupId)

@@ -25,6 +25,8 @@ private:
     // The connection that watches for the ends of starts, made at the first click.
     bool watch();
     void readDesktop();
+    // Closes the connection and stops watching it.
+    void forget();
 
     std::function<void(const QByteArray &)> m_startEnded;
     std::unique_ptr<X11Desktop> m_desktop;
