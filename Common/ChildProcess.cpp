@@ -5,6 +5,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -224,4 +227,39 @@ int ChildProcess::start(const char *program, const std::string &argument, int wa
     }
     ::posix_spawnattr_destroy(&attr);
     return err;
+}
+
+int ChildProcess::spawn(const char *path, bool search, char *const argv[], char *const envp[],
+                        long &pid)
+{
+    pid_t child = 0;
+    const int err = search ? ::posix_spawnp(&child, path, nullptr, nullptr, argv, envp)
+                           : ::posix_spawn(&child, path, nullptr, nullptr, argv, envp);
+    if (err == 0)
+        pid = static_cast<long>(child);
+    return err;
+}
+
+int ChildProcess::endDescriptor(long pid)
+{
+#if defined(__linux__) && defined(SYS_pidfd_open)
+    // Linux 5.3 and later; an older kernel says ENOSYS. The child is not
+    // reaped yet, so the id is still its own.
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+bool ChildProcess::reap(long pid, int &waitStatus)
+{
+    pid_t waited;
+    do {
+        waited = ::waitpid(static_cast<pid_t>(pid), &waitStatus, WNOHANG);
+    } while (waited < 0 && errno == EINTR);
+    // Reaped by someone else (ECHILD): it has ended all the same.
+    if (waited < 0)
+        waitStatus = 0;
+    return waited != 0;
 }

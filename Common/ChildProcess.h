@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-// The two ways suite-open starts programs. Both take the program and its one
-// argument as they are: no shell, no option parsing, no command text.
+// How suite-open and the launcher start programs. Each takes the program and
+// its arguments as they are: no shell, no option parsing, no command text.
 class ChildProcess
 {
 public:
@@ -28,6 +28,19 @@ public:
     // the errno of a failed start (exec failures included).
     static int start(const char *program, const std::string &argument, int waitMs, bool &ended,
                      int &waitStatus);
+
+    // Starts the executable at path (looked up on PATH when search) with argv
+    // and envp as they are, and does not wait for it: the caller reaps it
+    // (reap()). Returns 0 with pid set, or the errno of a failed start.
+    static int spawn(const char *path, bool search, char *const argv[], char *const envp[],
+                     long &pid);
+    // A descriptor that becomes readable once child pid has ended, for an
+    // event loop to wait on (a pidfd); -1 where the system gives none, and
+    // reap() is to be asked from time to time instead. The caller closes it.
+    static int endDescriptor(long pid);
+    // Reaps child pid without waiting: true, with its wait status, once it
+    // has ended.
+    static bool reap(long pid, int &waitStatus);
 };
 
 #endif // CHILDPROCESS_H

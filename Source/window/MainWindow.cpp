@@ -28,16 +28,18 @@ namespace {
 const int kProductStartMs = 10000;
 const int kPageOpenMs = 5000;
 
-// An empty address or product name leaves its button without effect.
-void openTarget(const QByteArray &target, const wchar_t *pAppPath, WindowDesktop *pDesktop,
-                int mostMs)
+// An empty address or product name leaves its button without effect. The
+// busy pointer shows from the opener's start; a failed start ends it.
+void openTarget(Opener *pOpener, const QByteArray &target, const wchar_t *pAppPath,
+                WindowDesktop *pDesktop, int mostMs)
 {
     if (target.isEmpty())
         return;
     char szPath[strconv::kBufferSize];
     strconv::wideToUtf8(pAppPath, szPath, sizeof szPath);
-    if (!Opener::open(target, QByteArray(szPath), pDesktop->beginStart(mostMs)))
-        pDesktop->endStart();
+    pOpener->open(
+        target, QByteArray(szPath), [pDesktop, mostMs] { return pDesktop->beginStart(mostMs); },
+        [pDesktop] { pDesktop->endStart(); });
 }
 
 // What a screen reader says of a product: its feature title and its
@@ -301,24 +303,31 @@ WindowDesktop *MainWindow::windowDesktop()
     return m_pDesktop;
 }
 
+Opener *MainWindow::opener()
+{
+    if (!m_pOpener)
+        m_pOpener = new Opener(this);
+    return m_pOpener;
+}
+
 void MainWindow::OnDVD()
 {
-    openTarget(dvdTarget(), m_szAppPath, windowDesktop(), kProductStartMs);
+    openTarget(opener(), dvdTarget(), m_szAppPath, windowDesktop(), kProductStartMs);
 }
 
 void MainWindow::OnVideo()
 {
-    openTarget(videoTarget(), m_szAppPath, windowDesktop(), kProductStartMs);
+    openTarget(opener(), videoTarget(), m_szAppPath, windowDesktop(), kProductStartMs);
 }
 
 void MainWindow::OnHomePage()
 {
-    openTarget(homePageTarget(), m_szAppPath, windowDesktop(), kPageOpenMs);
+    openTarget(opener(), homePageTarget(), m_szAppPath, windowDesktop(), kPageOpenMs);
 }
 
 void MainWindow::OnOrderPage()
 {
-    openTarget(orderPageTarget(), m_szAppPath, windowDesktop(), kPageOpenMs);
+    openTarget(opener(), orderPageTarget(), m_szAppPath, windowDesktop(), kPageOpenMs);
 }
 
 void MainWindow::initializeInfo()

@@ -19,6 +19,7 @@
 #include <optional>
 
 class LabelTextKeeper;
+class Opener;
 class WindowDesktop;
 class SuiteConfig;
 
@@ -129,6 +130,9 @@ private:
     // The window's dealings with the desktop; made when first needed.
     WindowDesktop *windowDesktop();
     WindowDesktop *m_pDesktop = nullptr;
+    // Runs the opener for a click, never waiting for it; made at the first.
+    Opener *opener();
+    Opener *m_pOpener = nullptr;
     bool m_bTextsDrawnAhead = false;
 };
 

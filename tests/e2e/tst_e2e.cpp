@@ -317,10 +317,9 @@ void tst_E2E::clickHandsOpenerOneArgument()
     const QByteArray expected = "1" + QByteArray(1, '\0') + argument + QByteArray(1, '\0');
     TestWait::until([&] { return TestFiles::readFile(m_record).count('\0') >= 2; },
                     LauncherRun::kWaitMs);
-    // The launcher waits for each opener it starts. It is back in its event
-    // loop once it shows a product button's hover picture for the pointer
-    // moved after the click: every start from this click has been recorded
-    // by then.
+    // The launcher has handled the click once it shows a product button's
+    // hover picture for the pointer moved after the click: the one opener it
+    // started for it is all there is.
     const ButtonPlace &other = kButtons[button == 3 ? 2 : 3];
     const QImage hover = picture("button_on");
     QVERIFY(m_run->moveTo(buttonRect(other).center()));

@@ -13,6 +13,7 @@
 #include "XClient.h"
 #include "XvfbServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -33,6 +34,15 @@ QPoint centreOf(WindowLayout::ButtonId id)
 // Stands in for xdg-open: a browser that never shows a window.
 const char kSilentXdgOpen[] = "#!/bin/sh\nexit 0\n";
 
+bool writeScript(const QString &path, const QByteArray &text)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
+        return false;
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
 } // namespace
 
 class tst_ProductStart : public QObject
@@ -50,6 +60,7 @@ private slots:
     void desktopIsToldOfTheStart();
     void pointerBusyUntilWindowShows_data();
     void pointerBusyUntilWindowShows();
+    void windowAnswersWhileOpenerRuns();
 
 private:
     QString executable(const QString &product) const;
@@ -142,9 +153,7 @@ void tst_ProductStart::clicksStartOneCopy()
     QVERIFY(m_run->moveTo(centreOf(button)));
     for (int i = 0; i < clicks; ++i)
         QVERIFY(m_run->click());
-    // Every click has been handled once the launcher answers: the opener it
-    // starts for each has ended by then.
-    QVERIFY(m_run->answersFromEventLoop());
+    // The openers run one after another: each finds the copy the first started.
     XClient x(m_xvfb.display());
     QVERIFY(
         TestWait::until([&] { return !TestProcess::runningFrom(executable(product)).isEmpty(); },
@@ -281,6 +290,62 @@ void tst_ProductStart::pointerBusyUntilWindowShows()
              "the pointer stayed busy");
     if (product)
         QVERIFY(TestProcess::killAllFrom(held));
+}
+
+// An opener that takes its time and then fails: meanwhile the window answers
+// the pointer at once, and once it has failed the pointer is as before.
+void tst_ProductStart::windowAnswersWhileOpenerRuns()
+{
+    const QString opener = m_folder.filePath("suite-open");
+    const QString held = m_folder.scratchPath(QStringLiteral("suite-open-held"));
+    const QString started = m_folder.scratchPath(QStringLiteral("opener-started"));
+    const QString gate = m_folder.scratchPath(QStringLiteral("opener-gate"));
+    const QString ended = m_folder.scratchPath(QStringLiteral("opener-ended"));
+    for (const QString &file : {held, started, gate, ended})
+        QFile::remove(file);
+    QVERIFY(QFile::rename(opener, held));
+    auto restore = qScopeGuard([&] {
+        QFile(gate).open(QIODevice::WriteOnly);
+        TestWait::until([&] { return QFile::exists(ended); }, LauncherRun::kWaitMs);
+        QFile::remove(opener);
+        QFile::rename(held, opener);
+    });
+    // Waits for the gate, a minute at most.
+    QVERIFY(writeScript(opener, "#!/bin/sh\n: > \"" + QFile::encodeName(started) +
+                                    "\"\nn=0\nwhile [ ! -e \"" + QFile::encodeName(gate) +
+                                    "\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                    ": > \"" +
+                                    QFile::encodeName(ended) + "\"\nexit 1\n"));
+
+    DesktopWatch watch(m_xvfb.display());
+    QVERIFY(m_run->moveTo(centreOf(WindowLayout::ButtonId::Dvd)));
+    QVERIFY(m_run->answersFromEventLoop());
+    const QByteArray normal = watch.cursorImage();
+    const QRect labels =
+        WindowLayout::label(WindowLayout::LabelId::Title)
+            .geometry.united(WindowLayout::label(WindowLayout::LabelId::Description).geometry);
+    const QImage dvdTexts = m_run->grab().copy(labels);
+    QVERIFY(!dvdTexts.isNull());
+    QVERIFY(m_run->click());
+    QVERIFY2(TestWait::until([&] { return QFile::exists(started); }, LauncherRun::kWaitMs),
+             "the opener did not start");
+    QVERIFY2(TestWait::until([&] { return watch.cursorImage() != normal; }, LauncherRun::kWaitMs),
+             "the pointer did not turn busy");
+
+    QVERIFY(m_run->moveTo(centreOf(WindowLayout::ButtonId::Video)));
+    QElapsedTimer took;
+    took.start();
+    QVERIFY2(TestWait::until([&] { return m_run->grab().copy(labels) != dvdTexts; },
+                             1000 * kTestTimeScale, 50),
+             "the window did not show the Video texts while the opener ran");
+    QVERIFY(!QFile::exists(ended));
+    qInfo("the hover showed in %lld ms while the opener ran", took.elapsed());
+
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QVERIFY(TestWait::until([&] { return QFile::exists(ended); }, LauncherRun::kWaitMs));
+    // At once, well before the 10 s a start may show.
+    QVERIFY2(TestWait::until([&] { return watch.cursorImage() == normal; }, 3000 * kTestTimeScale),
+             "the pointer stayed busy after the opener failed");
 }
 
 QTEST_MAIN(tst_ProductStart)
