@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "MainWindow.h"
+#include "Opener.h"
 #include "SuiteLayout.h"
 #include "TestFiles.h"
 #include "TestHover.h"
@@ -203,6 +204,9 @@ private:
     std::unique_ptr<MainWindow> openWindow(const QString &suite);
     QImage render(MainWindow &w);
     QList<Call> calls();
+    // Waits until the openers the window's clicks started have ended: the
+    // window does not wait for them. Whether they did in time.
+    static bool openersEnded(const QWidget &window);
 
     QTemporaryDir m_tmp;
     QString m_record;
@@ -266,6 +270,16 @@ std::unique_ptr<MainWindow> tst_MainWindow::openWindow(const QString &suite)
 QImage tst_MainWindow::render(MainWindow &w)
 {
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool tst_MainWindow::openersEnded(const QWidget &window)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const Opener *opener = window.findChild<Opener *>();
+            return !opener || !opener->isBusy();
+        },
+        10000 * kTestTimeScale);
 }
 
 QList<Call> tst_MainWindow::calls()
@@ -668,14 +682,15 @@ void tst_MainWindow::launchSlots()
     timer.start();
     QVERIFY(QMetaObject::invokeMethod(w.get(), slot.constData(), Qt::DirectConnection));
     const qint64 elapsed = timer.elapsed();
+    // The slot returned before the stand-in opener's pause had run out: the
+    // window never waits for it.
+    QVERIFY2(elapsed < 200, qPrintable(QString::number(elapsed) + " ms"));
+    QVERIFY(openersEnded(*w));
 
     QList<Call> want;
     if (!expected.isNull())
         want.append(Call{expected.replace('@', suite.toUtf8())});
     QCOMPARE(calls(), want);
-    // The slot returned only after the stand-in opener's pause had run out.
-    if (!expected.isNull())
-        QVERIFY2(elapsed >= 200, qPrintable(QString::number(elapsed) + " ms"));
 }
 
 void tst_MainWindow::bundlePathCutsLongFolder()
@@ -688,6 +703,7 @@ void tst_MainWindow::bundlePathCutsLongFolder()
     writeConfig(suite, {"DVDName", "D"});
     auto w = openWindow(suite);
     QVERIFY(QMetaObject::invokeMethod(w.get(), "OnDVD", Qt::DirectConnection));
+    QVERIFY(openersEnded(*w));
 
     QString fits;
     for (const QChar c : suite) {
@@ -788,6 +804,7 @@ void tst_MainWindow::openerFromSuiteFolder()
     writeConfig(suite, {"HomePage", QString::fromUtf8(home)});
     auto w = openWindow(suite);
     QVERIFY(QMetaObject::invokeMethod(w.get(), "OnHomePage", Qt::DirectConnection));
+    QVERIFY(openersEnded(*w));
 
     const QList<Call> want{beside ? Call{"beside", home} : Call{home}};
     QCOMPARE(calls(), want);
@@ -833,6 +850,7 @@ void tst_MainWindow::failingOpenerLeavesWindowUp()
     timer.start();
     QTest::mouseClick(w->pbtnHome, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QVERIFY2(timer.elapsed() < 10000, "the click took too long to return");
+    QVERIFY(openersEnded(*w));
     QCoreApplication::processEvents();
 
     const QList<Call> want =
@@ -902,6 +920,7 @@ void tst_MainWindow::qtMetacallRunsSlots()
     void *args[] = {nullptr};
     const int offset = MainWindow::staticMetaObject.methodOffset();
     QCOMPARE(w->qt_metacall(QMetaObject::InvokeMetaMethod, offset + index, args), index - 4);
+    QVERIFY(openersEnded(*w));
 
     QList<Call> want;
     if (!expected.isNull())
