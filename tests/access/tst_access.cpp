@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "MainWindow.h"
+#include "Opener.h"
 #include "SuiteFolder.h"
 #include "TestFiles.h"
 #include "TestHover.h"
@@ -122,6 +123,9 @@ private:
     QAbstractButton *button(MainWindow &w, const QString &caption);
     void type(MainWindow &w, const QStringList &keys);
     QList<QByteArray> calls();
+    // Waits until the openers the window's clicks started have ended: the
+    // window does not wait for them. Whether they did in time.
+    static bool openersEnded(const QWidget &window);
 
     SuiteFolder m_demo{QStringLiteral("demo suite")};
     SuiteFolder m_custom{QStringLiteral("custom suite")};
@@ -198,6 +202,16 @@ void tst_Access::type(MainWindow &w, const QStringList &keys)
         const Key &k = key(name);
         QTest::keyClick(w.windowHandle(), k.key, k.modifiers);
     }
+}
+
+bool tst_Access::openersEnded(const QWidget &window)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const Opener *opener = window.findChild<Opener *>();
+            return !opener || !opener->isBusy();
+        },
+        10000);
 }
 
 QList<QByteArray> tst_Access::calls()
@@ -280,6 +294,7 @@ void tst_Access::keysPressLikeAClick()
     const QImage held = image(target).copy(inside);
     QVERIFY(calls().isEmpty());
     QTest::keyRelease(w->windowHandle(), k.key, k.modifiers);
+    QVERIFY(openersEnded(*w));
     QCOMPARE(calls(), QList<QByteArray>{opened.replace('@', m_demo.path().toUtf8())});
     QCOMPARE(image(target).copy(inside), up);
 
@@ -382,6 +397,7 @@ void tst_Access::clickGivesNoFocus()
     const QImage before = image(target);
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       target->mapTo(w.get(), target->rect().center()));
+    QVERIFY(openersEnded(*w));
     QCOMPARE(calls().size(), 1); // the click did reach the button
     QCOMPARE(focusedCaption(), QStringLiteral("(no button)"));
     QTest::mouseMove(w->windowHandle(), WindowLayout::bareSpot());
