@@ -66,6 +66,19 @@ std::wstring imageName(SuiteLayout::Picture picture)
     return std::wstring(name.begin(), name.end());
 }
 
+// The window's own two pictures, named once: they are asked for at every paint.
+const std::wstring &backgroundName()
+{
+    static const std::wstring name = imageName(SuiteLayout::Picture::Background);
+    return name;
+}
+
+const std::wstring &suiteIconName()
+{
+    static const std::wstring name = imageName(SuiteLayout::Picture::SuiteIcon);
+    return name;
+}
+
 // What a screen reader says of a small button: the address it opens, in the
 // user's language. A translation that lost the address gives way to English.
 QString opensInBrowser(const QString &address)
@@ -89,7 +102,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &languages)
     GetAppPath(m_szAppPath, strconv::kBufferSize - 1);
     // The background takes longest to decode: it decodes on another thread
     // while the form and the texts are set up, ready for the first paint.
-    const QString background = imagePath(imageName(Picture::Background).c_str());
+    const QString background = imagePath(backgroundName().c_str());
     if (HighDensityImage::wanted(devicePixelRatioF()))
         m_denseBackground.prefetch(HighDensityImage::densePath(background));
     else
@@ -120,7 +133,7 @@ QString MainWindow::imagePath(const wchar_t *pImageName) const
 QImage MainWindow::GetImage(const wchar_t *pImageName, QRectF &rect)
 {
     const QString path = imagePath(pImageName);
-    const bool bBackground = imageName(Picture::Background) == pImageName;
+    const bool bBackground = backgroundName() == pImageName;
     ImageFile &file = bBackground ? m_background : m_icon;
     QImage image;
     if (HighDensityImage::wanted(devicePixelRatioF())) {
@@ -143,12 +156,12 @@ void MainWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QRectF source;
-    const QImage background = GetImage(imageName(Picture::Background).c_str(), source);
+    const QImage background = GetImage(backgroundName().c_str(), source);
     const QRectF targetMainWindow(QPointF(0, 0), WindowLayout::windowSize());
     painter.drawImage(targetMainWindow, background, source);
 
     QRectF sourceDvd;
-    const QImage icon = GetImage(imageName(Picture::SuiteIcon).c_str(), sourceDvd);
+    const QImage icon = GetImage(suiteIconName().c_str(), sourceDvd);
     const QRectF targetDvd(WindowLayout::suiteIcon());
     painter.drawImage(targetDvd, icon, sourceDvd);
 }
