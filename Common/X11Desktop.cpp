@@ -2,6 +2,7 @@
 
 #include "StartupNotice.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -26,6 +27,9 @@ const std::chrono::seconds kMostMessageAge(5);
 // that a flood neither grows the process nor holds up the event loop.
 const std::size_t kMostComplete = 256;
 const int kMostEventsAtOnce = 4096;
+// The most windows looked at for a process's: a desktop has far fewer, and
+// a list that any client can write costs no more than this.
+const std::uint32_t kMostWindows = 256;
 
 } // namespace
 
@@ -104,24 +108,6 @@ std::vector<std::uint32_t> X11Desktop::cardinals(Window window, std::uint32_t pr
     }
     std::free(reply);
     return values;
-}
-
-std::string X11Desktop::text(Window window, std::uint32_t property)
-{
-    std::string value;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-        nullptr);
-    if (reply && reply->format == 8) {
-        const char *data = static_cast<const char *>(xcb_get_property_value(reply));
-        value.assign(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-        // Some clients end the name with a NUL.
-        while (!value.empty() && value.back() == '\0')
-            value.pop_back();
-    }
-    std::free(reply);
-    return value;
 }
 
 X11Desktop::Window X11Desktop::ownWindow()
@@ -293,6 +279,94 @@ bool X11Desktop::hasWindowManager()
     return onChild.size() == 1 && onChild[0] == onRoot[0];
 }
 
+bool X11Desktop::knowsClientProcesses()
+{
+    if (m_clientIds != ClientIds::Unknown)
+        return m_clientIds == ClientIds::Known;
+    m_clientIds = ClientIds::Unavailable;
+    const xcb_query_extension_reply_t *extension =
+        xcb_get_extension_data(m_connection, &xcb_res_id);
+    if (!extension || !extension->present)
+        return false;
+    // Client ids came with version 1.2.
+    xcb_res_query_version_reply_t *version = xcb_res_query_version_reply(
+        m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr);
+    if (version &&
+        (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2)))
+        m_clientIds = ClientIds::Known;
+    std::free(version);
+    return m_clientIds == ClientIds::Known;
+}
+
+std::vector<long> X11Desktop::processesOf(const std::vector<Window> &windows)
+{
+    std::vector<long> owners(windows.size(), 0);
+    if (knowsClientProcesses()) {
+        // The server says which process holds the connection that made each
+        // window; what a window says of itself is anybody's to write. All
+        // questions go out before the first answer is read.
+        std::vector<xcb_res_query_client_ids_cookie_t> asked;
+        asked.reserve(windows.size());
+        for (Window window : windows) {
+            xcb_res_client_id_spec_t spec;
+            spec.client = window;
+            spec.mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
+            asked.push_back(xcb_res_query_client_ids(m_connection, 1, &spec));
+        }
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            xcb_generic_error_t *error = nullptr;
+            xcb_res_query_client_ids_reply_t *reply =
+                xcb_res_query_client_ids_reply(m_connection, asked[i], &error);
+            std::free(error);
+            if (!reply)
+                continue;
+            for (xcb_res_client_id_value_iterator_t it =
+                     xcb_res_query_client_ids_ids_iterator(reply);
+                 it.rem; xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(it.data) == 1)
+                    owners[i] = static_cast<long>(*xcb_res_client_id_value_value(it.data));
+            }
+            std::free(reply);
+        }
+        return owners;
+    }
+    // A server without X-Resource: the windows' own word, on this host.
+    const std::uint32_t netWmPid = atom("_NET_WM_PID");
+    std::vector<xcb_get_property_cookie_t> pids;
+    std::vector<xcb_get_property_cookie_t> machines;
+    for (Window window : windows) {
+        pids.push_back(
+            xcb_get_property(m_connection, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1));
+        machines.push_back(xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLIENT_MACHINE,
+                                            XCB_GET_PROPERTY_TYPE_ANY, 0, 64));
+    }
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t *error = nullptr;
+        xcb_get_property_reply_t *pid = xcb_get_property_reply(m_connection, pids[i], &error);
+        std::free(error);
+        error = nullptr;
+        xcb_get_property_reply_t *machine =
+            xcb_get_property_reply(m_connection, machines[i], &error);
+        std::free(error);
+        std::string host;
+        if (machine && machine->format == 8) {
+            host.assign(static_cast<const char *>(xcb_get_property_value(machine)),
+                        static_cast<std::size_t>(xcb_get_property_value_length(machine)));
+            // Some clients end the name with a NUL.
+            while (!host.empty() && host.back() == '\0')
+                host.pop_back();
+        }
+        if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 &&
+            xcb_get_property_value_length(pid) == 4 && (host.empty() || host == m_host))
+            owners[i] =
+                static_cast<long>(*static_cast<const std::uint32_t *>(xcb_get_property_value(pid)));
+        std::free(pid);
+        std::free(machine);
+    }
+    return owners;
+}
+
 std::vector<X11Desktop::Window> X11Desktop::windowsOf(long pid)
 {
     std::vector<Window> found;
@@ -301,33 +375,32 @@ std::vector<X11Desktop::Window> X11Desktop::windowsOf(long pid)
     std::vector<Window> candidates;
     const bool managed = hasWindowManager();
     if (managed) {
-        candidates = cardinals(m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 65536);
+        candidates = cardinals(m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, kMostWindows);
     } else {
         xcb_query_tree_reply_t *tree =
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
         if (tree) {
+            // Bottom first: the topmost are the ones a program has just shown.
             const Window *children = xcb_query_tree_children(tree);
-            candidates.assign(children, children + xcb_query_tree_children_length(tree));
+            const int count = xcb_query_tree_children_length(tree);
+            const int first = count > static_cast<int>(kMostWindows) ? count - kMostWindows : 0;
+            candidates.assign(children + first, children + count);
             std::free(tree);
         }
     }
-    const std::uint32_t netWmPid = atom("_NET_WM_PID");
-    for (Window window : candidates) {
-        const std::vector<std::uint32_t> owner = cardinals(window, netWmPid, XCB_ATOM_CARDINAL, 1);
-        if (owner.size() != 1 || static_cast<long>(owner[0]) != pid)
-            continue;
-        const std::string machine = text(window, XCB_ATOM_WM_CLIENT_MACHINE);
-        if (!machine.empty() && machine != m_host)
+    const std::vector<long> owners = processesOf(candidates);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (owners[i] != pid)
             continue;
         if (!managed) {
             xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+                m_connection, xcb_get_window_attributes(m_connection, candidates[i]), nullptr);
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
             if (!viewable)
                 continue;
         }
-        found.push_back(window);
+        found.push_back(candidates[i]);
     }
     return found;
 }

@@ -39,9 +39,11 @@ public:
 
     // Whether an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK).
     bool hasWindowManager();
-    // The client windows of process pid on this host (_NET_WM_PID, and
-    // WM_CLIENT_MACHINE where the window says), minimised ones included: the
-    // window manager's client list, or without one, the mapped top-levels.
+    // The client windows of process pid on this host, minimised ones
+    // included: among the first windows of the window manager's client list,
+    // or without one, the topmost mapped top-levels. Whose a window is, the
+    // server says (X-Resource); a server that cannot is taken at the windows'
+    // word (_NET_WM_PID, and WM_CLIENT_MACHINE where the window says).
     std::vector<Window> windowsOf(long pid);
     // Restores the window if minimised and asks the window manager to
     // activate it (_NET_ACTIVE_WINDOW, as a pager asks on a user's click, at
@@ -81,7 +83,10 @@ private:
     std::uint32_t atom(const char *name);
     std::vector<std::uint32_t> cardinals(Window window, std::uint32_t property, std::uint32_t type,
                                          std::uint32_t most);
-    std::string text(Window window, std::uint32_t property);
+    // Whether the server tells each client's process (X-Resource 1.2).
+    bool knowsClientProcesses();
+    // The process of each window's client, 0 where none is known.
+    std::vector<long> processesOf(const std::vector<Window> &windows);
     // One event from the server, an xcb_generic_event_t.
     void handle(const void *event);
     Window ownWindow();
@@ -106,6 +111,13 @@ private:
     std::uint32_t m_lastPropertyTime = 0;
     bool m_sawOwnProperty = false;
     bool m_moreToRead = false;
+    enum class ClientIds
+    {
+        Unknown,
+        Known,
+        Unavailable
+    };
+    ClientIds m_clientIds = ClientIds::Unknown;
 };
 
 #endif // X11DESKTOP_H

@@ -1,11 +1,12 @@
 // suite-open on a real X server with a product that runs already: it brings
-// the product's window forward, with a window manager or without one, and
-// starts nothing; where it cannot tell or cannot raise, it still starts
-// nothing, unless the running program is not the bundle's (another file, or
-// another user's process). A product that does not end the desktop's startup
-// notification itself has it ended for it. The products are plain X programs
-// (bare-window) and a script.
+// the product's own window forward (the server says whose a window is), with
+// a window manager or without one, and starts nothing; where it cannot tell
+// or cannot raise, it still starts nothing, unless the running program is
+// not the bundle's (another file, or another user's process). A product that
+// does not end the desktop's startup notification itself has it ended for
+// it. The products are plain X programs (bare-window) and a script.
 #include "DesktopWatch.h"
+#include "LauncherRun.h"
 #include "TestPaths.h"
 #include "TestProcess.h"
 #include "TestWait.h"
@@ -19,11 +20,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <QElapsedTimer>
 
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 class tst_BringForward : public QObject
 {
@@ -35,6 +40,8 @@ private slots:
     void cleanup();
     void raisesWithoutWindowManager();
     void activatesUnderWindowManager();
+    void otherClientsClaimIsNotBelieved();
+    void forgedClientListCostsLittle();
     void startsNothingWithoutItsWindow_data();
     void startsNothingWithoutItsWindow();
     void replacedProgramStartsAnew();
@@ -185,11 +192,87 @@ void tst_BringForward::activatesUnderWindowManager()
     QCOMPARE(TestProcess::runningFrom(program("Kit")), QList<qint64>{kit});
 }
 
+// Any client may write _NET_WM_PID: a window of another client that names
+// the product's process is not the product's, however early it comes in the
+// window manager's list.
+void tst_BringForward::otherClientsClaimIsNotBelieved()
+{
+    WindowManager wm;
+    QString why;
+    QVERIFY2(wm.start(m_xvfb.display(), &why), qPrintable(why));
+    qint64 cover = 0;
+    const XClient::WindowId coverWindow = start("Cover", &cover);
+    QVERIFY(coverWindow);
+    Display *display = XOpenDisplay(QFile::encodeName(m_xvfb.display()).constData());
+    QVERIFY(display);
+    auto closeDisplay = qScopeGuard([&] { XCloseDisplay(display); });
+    // Mapped before the product's, so that it comes first in _NET_CLIENT_LIST.
+    const Window impostor =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+    XStoreName(display, impostor, "Impostor");
+    XMapWindow(display, impostor);
+    XSync(display, False);
+    XClient x(m_xvfb.display());
+    QVERIFY(x.waitForTitle(QStringLiteral("Impostor"), 30000 * kTestTimeScale));
+
+    qint64 kit = 0;
+    const XClient::WindowId kitWindow = start("Kit", &kit);
+    QVERIFY(kitWindow);
+    const unsigned long claimed = static_cast<unsigned long>(kit);
+    XChangeProperty(display, impostor, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&claimed), 1);
+    XSync(display, False);
+    QVERIFY(LauncherRun::xdotool(m_xvfb.display(),
+                                 {QStringLiteral("windowactivate"), QString::number(coverWindow)}));
+    QVERIFY(TestWait::until([&] { return x.activeWindow() == coverWindow; }));
+
+    QCOMPARE(open("Kit"), 0);
+    QVERIFY2(TestWait::until([&] { return x.activeWindow() != coverWindow; }),
+             "no window became the active one");
+    QCOMPARE(x.activeWindow(), kitWindow);
+    QCOMPARE(TestProcess::runningFrom(program("Kit")), QList<qint64>{kit});
+}
+
+// A client list that any client can overwrite with 65,536 windows: looking
+// the product's window up stays quick.
+void tst_BringForward::forgedClientListCostsLittle()
+{
+    WindowManager wm;
+    QString why;
+    QVERIFY2(wm.start(m_xvfb.display(), &why), qPrintable(why));
+    qint64 kit = 0;
+    const XClient::WindowId kitWindow = start("Kit", &kit);
+    QVERIFY(kitWindow);
+
+    Display *display = XOpenDisplay(QFile::encodeName(m_xvfb.display()).constData());
+    QVERIFY(display);
+    auto closeDisplay = qScopeGuard([&] { XCloseDisplay(display); });
+    // The product's window first, then ids of this client that name no window.
+    const Window own =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    std::vector<unsigned long> forged{kitWindow};
+    while (forged.size() < 65536)
+        forged.push_back(own + forged.size());
+    XChangeProperty(display, DefaultRootWindow(display),
+                    XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(forged.data()),
+                    static_cast<int>(forged.size()));
+    XSync(display, False);
+
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(open("Kit"), 0);
+    const qint64 ms = took.elapsed();
+    QVERIFY2(ms < 1000 * kTestTimeScale,
+             qPrintable(QStringLiteral("suite-open took %1 ms").arg(ms)));
+    QCOMPARE(TestProcess::runningFrom(program("Kit")), QList<qint64>{kit});
+}
+
 void tst_BringForward::startsNothingWithoutItsWindow_data()
 {
     QTest::addColumn<bool>("withPid");
     QTest::addColumn<bool>("withDisplay");
-    // The window does not say whose it is: suite-open cannot find it.
+    // The window does not say whose it is; the X server does.
     QTest::newRow("window without _NET_WM_PID") << false << true;
     // No X display to raise it on, as on a Wayland desktop.
     QTest::newRow("no X display") << true << false;
