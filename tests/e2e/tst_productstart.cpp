@@ -61,6 +61,7 @@ private slots:
     void pointerBusyUntilWindowShows_data();
     void pointerBusyUntilWindowShows();
     void windowAnswersWhileOpenerRuns();
+    void scriptProductStartsOnce();
 
 private:
     QString executable(const QString &product) const;
@@ -346,6 +347,43 @@ void tst_ProductStart::windowAnswersWhileOpenerRuns()
     // At once, well before the 10 s a start may show.
     QVERIFY2(TestWait::until([&] { return watch.cursorImage() == normal; }, 3000 * kTestTimeScale),
              "the pointer stayed busy after the opener failed");
+}
+
+// A bundle whose program is a script that runs the real program: the
+// interpreter runs the bundle's file, and a second click starts no copy.
+void tst_ProductStart::scriptProductStartsOnce()
+{
+    const QString real = executable("Disc Kit");
+    const QString held = real + QStringLiteral("-real");
+    QFile::remove(held);
+    QVERIFY(QFile::rename(real, held));
+    auto restore = qScopeGuard([&] {
+        TestProcess::killAllFrom(held);
+        QFile::remove(real);
+        QFile::rename(held, real);
+    });
+    QVERIFY(writeScript(real, "#!/bin/sh\n\"" + QFile::encodeName(held) + "\" \"$@\"\n"));
+
+    DesktopWatch watch(m_xvfb.display());
+    auto removals = [&] {
+        int count = 0;
+        for (const QByteArray &message : watch.startupMessages())
+            count += message.startsWith("remove:") ? 1 : 0;
+        return count;
+    };
+    QVERIFY(m_run->moveTo(centreOf(WindowLayout::ButtonId::Dvd)));
+    QVERIFY(m_run->click());
+    QList<qint64> running;
+    QVERIFY(TestWait::until([&] { return !(running = TestProcess::runningFrom(held)).isEmpty(); },
+                            LauncherRun::kWaitMs));
+    XClient x(m_xvfb.display());
+    QVERIFY(!x.waitForWindowsOf(running.first(), LauncherRun::kWaitMs).isEmpty());
+    QVERIFY(TestWait::until([&] { return removals() == 1; }, LauncherRun::kWaitMs));
+
+    QVERIFY(m_run->click());
+    // The second click's start is over: brought forward, or a copy's window up.
+    QVERIFY(TestWait::until([&] { return removals() == 2; }, LauncherRun::kWaitMs));
+    QCOMPARE(TestProcess::runningFrom(held), running);
 }
 
 QTEST_MAIN(tst_ProductStart)

@@ -10,6 +10,16 @@
 
 #include <unistd.h>
 
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+} // namespace
+
 class tst_RunningProcess : public QObject
 {
     Q_OBJECT
@@ -17,6 +27,10 @@ class tst_RunningProcess : public QObject
 private slots:
     void findsProcessesOfTheFile_data();
     void findsProcessesOfTheFile();
+    void findsInterpretersOfTheFile_data();
+    void findsInterpretersOfTheFile();
+    void findsDescendants_data();
+    void findsDescendants();
     void realProcess();
 };
 
@@ -75,6 +89,95 @@ void tst_RunningProcess::findsProcessesOfTheFile()
     const std::vector<long> found =
         RunningProcess::of(QFile::encodeName(program).toStdString(),
                            QFile::encodeName(dir.filePath("proc")).toStdString());
+    QCOMPARE(QList<long>(found.begin(), found.end()), expected);
+}
+
+void tst_RunningProcess::findsInterpretersOfTheFile_data()
+{
+    // The command line of process 12, which runs the interpreter; its
+    // arguments separated by "|", "@" standing for the test's folder.
+    QTest::addColumn<QByteArray>("commandLine");
+    QTest::addColumn<QList<long>>("expected");
+
+    QTest::newRow("as the kernel runs a script")
+        << QByteArray("/bin/sh|@/program") << QList<long>{12};
+    QTest::newRow("with an option") << QByteArray("/bin/sh|-e|@/program") << QList<long>{12};
+    QTest::newRow("after --") << QByteArray("sh|--|@/program") << QList<long>{12};
+    // From the folder the process runs in.
+    QTest::newRow("relative") << QByteArray("sh|./program") << QList<long>{12};
+    QTest::newRow("through a link") << QByteArray("sh|@/link-to-program") << QList<long>{12};
+    // Compared as a file, not as a name.
+    QTest::newRow("same name, another file") << QByteArray("sh|@/copy/program") << QList<long>{};
+    QTest::newRow("a later argument") << QByteArray("sh|@/other|@/program") << QList<long>{};
+    QTest::newRow("the interpreter alone") << QByteArray("sh") << QList<long>{};
+    QTest::newRow("no arguments at all") << QByteArray() << QList<long>{};
+}
+
+void tst_RunningProcess::findsInterpretersOfTheFile()
+{
+    QFETCH(QByteArray, commandLine);
+    QFETCH(QList<long>, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath("program");
+    QVERIFY(QDir().mkpath(dir.filePath("copy")) && QDir().mkpath(dir.filePath("proc/12")));
+    for (const QString &file :
+         {program, dir.filePath("copy/program"), dir.filePath("other"), dir.filePath("sh")})
+        QVERIFY(writeFile(file, "#!/bin/sh\n"));
+    QVERIFY(QFile::link(program, dir.filePath("link-to-program")));
+    QVERIFY(QFile::link(dir.filePath("sh"), dir.filePath("proc/12/exe")));
+    QVERIFY(QFile::link(dir.path(), dir.filePath("proc/12/cwd")));
+    QByteArray line = commandLine;
+    line.replace('@', QFile::encodeName(dir.path()));
+    line.replace('|', '\0');
+    if (!line.isEmpty())
+        line.append('\0');
+    QVERIFY(writeFile(dir.filePath("proc/12/cmdline"), line));
+
+    const std::vector<long> found =
+        RunningProcess::of(QFile::encodeName(program).toStdString(),
+                           QFile::encodeName(dir.filePath("proc")).toStdString());
+    QCOMPARE(QList<long>(found.begin(), found.end()), expected);
+}
+
+void tst_RunningProcess::findsDescendants_data()
+{
+    // Each entry: "<pid> <parent's pid>"; the processes asked for; the expected ids.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<long>>("asked");
+    QTest::addColumn<QList<long>>("expected");
+
+    QTest::newRow("children and grandchildren")
+        << QStringList{"10 1", "11 10", "12 11", "13 1", "14 13"} << QList<long>{10}
+        << QList<long>{10, 11, 12};
+    QTest::newRow("none") << QStringList{"10 1", "13 1"} << QList<long>{10} << QList<long>{10};
+    // Parents that name each other do not go round for ever.
+    QTest::newRow("a loop") << QStringList{"20 21", "21 20"} << QList<long>{20}
+                            << QList<long>{20, 21};
+    QTest::newRow("a name with spaces and parentheses")
+        << QStringList{"10 1", "11 10 (a) b) (c"} << QList<long>{10} << QList<long>{10, 11};
+}
+
+void tst_RunningProcess::findsDescendants()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QList<long>, asked);
+    QFETCH(QList<long>, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(' ');
+        const QString folder = dir.filePath("proc/" + parts[0]);
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = parts.size() > 2 ? entry.section(' ', 2) : QStringLiteral("prog");
+        QVERIFY(writeFile(folder + "/stat", parts[0].toUtf8() + " (" + name.toUtf8() + ") S " +
+                                                parts[1].toUtf8() + " 1 1 0 -1\n"));
+    }
+    const std::vector<long> found =
+        RunningProcess::withDescendants(std::vector<long>(asked.begin(), asked.end()),
+                                        QFile::encodeName(dir.filePath("proc")).toStdString());
     QCOMPARE(QList<long>(found.begin(), found.end()), expected);
 }
 

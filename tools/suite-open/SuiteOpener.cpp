@@ -147,12 +147,13 @@ bool SuiteOpener::startBundle(const std::string &target, std::string &message)
     if (!AppBundle::executable(target, executable, message))
         return false;
     // As the system's own opener does: a product that runs already is
-    // brought forward, or, with no window yet or none that can be raised,
-    // left to come up by itself.
+    // brought forward (its window may be a child's, when its program is a
+    // script), or, with no window yet or none that can be raised, left to
+    // come up by itself.
     const std::string id = DesktopStartup::id();
     const std::vector<long> running = RunningProcess::of(executable);
     if (!running.empty()) {
-        DesktopStartup::bringForward(running, id);
+        DesktopStartup::bringForward(RunningProcess::withDescendants(running), id);
         return true;
     }
     int err = 0;
