@@ -34,6 +34,9 @@ QPoint centreOf(WindowLayout::ButtonId id)
 // Stands in for xdg-open: a browser that never shows a window.
 const char kSilentXdgOpen[] = "#!/bin/sh\nexit 0\n";
 
+// As long as suite-open lets a start take.
+const int kMostStartupMs = 20000;
+
 bool writeScript(const QString &path, const QByteArray &text)
 {
     QFile script(path);
@@ -62,6 +65,7 @@ private slots:
     void pointerBusyUntilWindowShows();
     void windowAnswersWhileOpenerRuns();
     void scriptProductStartsOnce();
+    void windowlessCopyDoesNotHoldClicks();
 
 private:
     QString executable(const QString &product) const;
@@ -384,6 +388,43 @@ void tst_ProductStart::scriptProductStartsOnce()
     // The second click's start is over: brought forward, or a copy's window up.
     QVERIFY(TestWait::until([&] { return removals() == 2; }, LauncherRun::kWaitMs));
     QCOMPARE(TestProcess::runningFrom(held), running);
+}
+
+// A copy that runs without any window, started by someone else, past the
+// time a start takes: a click starts the product, with its window.
+void tst_ProductStart::windowlessCopyDoesNotHoldClicks()
+{
+    QProcess windowless;
+    QProcessEnvironment env = m_run->environment(m_bin);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    windowless.setProcessEnvironment(env);
+    windowless.start(executable("Film Kit"), {});
+    QVERIFY(windowless.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        windowless.kill();
+        windowless.waitForFinished();
+    });
+    QElapsedTimer age;
+    age.start();
+    QVERIFY(TestWait::until([&] { return age.elapsed() > kMostStartupMs + 500; },
+                            kMostStartupMs + 10000, 100));
+    QCOMPARE(TestProcess::runningFrom(executable("Film Kit")),
+             QList<qint64>{windowless.processId()});
+
+    QVERIFY(m_run->moveTo(centreOf(WindowLayout::ButtonId::Video)));
+    QVERIFY(m_run->click());
+    QList<qint64> running;
+    QVERIFY2(TestWait::until(
+                 [&] {
+                     return (running = TestProcess::runningFrom(executable("Film Kit"))).size() ==
+                            2;
+                 },
+                 LauncherRun::kWaitMs),
+             "the click started no copy");
+    running.removeAll(windowless.processId());
+    XClient x(m_xvfb.display());
+    QVERIFY(!x.waitForWindowsOf(running.value(0), LauncherRun::kWaitMs).isEmpty());
 }
 
 QTEST_MAIN(tst_ProductStart)

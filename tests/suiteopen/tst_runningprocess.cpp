@@ -31,6 +31,8 @@ private slots:
     void findsInterpretersOfTheFile();
     void findsDescendants_data();
     void findsDescendants();
+    void readsHowLongProcessRuns_data();
+    void readsHowLongProcessRuns();
     void realProcess();
 };
 
@@ -179,6 +181,56 @@ void tst_RunningProcess::findsDescendants()
         RunningProcess::withDescendants(std::vector<long>(asked.begin(), asked.end()),
                                         QFile::encodeName(dir.filePath("proc")).toStdString());
     QCOMPARE(QList<long>(found.begin(), found.end()), expected);
+}
+
+void tst_RunningProcess::readsHowLongProcessRuns_data()
+{
+    // Process 12's name; when it started, in seconds after boot ("" for no
+    // stat file, "x" for a field that is no number); /proc/uptime ("" for none).
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("startedAt");
+    QTest::addColumn<QByteArray>("uptime");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("plain") << QByteArray("prog") << QByteArray("100") << QByteArray("130.50 9.0\n")
+                           << 30.5;
+    QTest::newRow("a name with spaces and parentheses")
+        << QByteArray("a) 1 2 3 (b") << QByteArray("100") << QByteArray("130.50 9.0\n") << 30.5;
+    QTest::newRow("just started") << QByteArray("prog") << QByteArray("100")
+                                  << QByteArray("100.00 9.0\n") << 0.0;
+    QTest::newRow("no stat") << QByteArray("prog") << QByteArray() << QByteArray("130.50 9.0\n")
+                             << -1.0;
+    QTest::newRow("start is no number")
+        << QByteArray("prog") << QByteArray("x") << QByteArray("130.50 9.0\n") << -1.0;
+    QTest::newRow("no uptime") << QByteArray("prog") << QByteArray("100") << QByteArray() << -1.0;
+}
+
+void tst_RunningProcess::readsHowLongProcessRuns()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, startedAt);
+    QFETCH(QByteArray, uptime);
+    QFETCH(double, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("proc/12")));
+    if (!startedAt.isEmpty()) {
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        const QByteArray start =
+            startedAt == "x" ? startedAt : QByteArray::number(startedAt.toLongLong() * ticks);
+        // Fields 3 to 21, then 22: the start.
+        QByteArray stat = "12 (" + name + ") S 1";
+        for (int field = 5; field <= 21; ++field)
+            stat += " 0";
+        QVERIFY(writeFile(dir.filePath("proc/12/stat"), stat + ' ' + start + " 0 0\n"));
+    }
+    if (!uptime.isEmpty())
+        QVERIFY(writeFile(dir.filePath("proc/uptime"), uptime));
+
+    const double seconds =
+        RunningProcess::secondsRunning(12, QFile::encodeName(dir.filePath("proc")).toStdString());
+    QVERIFY2(qAbs(seconds - expected) < 0.01, qPrintable(QString::number(seconds)));
 }
 
 // The system's own /proc: this test runs its own program.

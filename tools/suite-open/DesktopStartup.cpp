@@ -13,9 +13,8 @@
 namespace {
 
 const char kIdVariable[] = "DESKTOP_STARTUP_ID";
-// How long a start is shown at most, as desktops wait for a program that
-// never says it has started.
-const std::chrono::seconds kMostStartup(20);
+// As desktops wait for a program that never says it has started.
+const std::chrono::seconds kMostStartup(DesktopStartup::kMostStartupSeconds);
 const int kPollMs = 100;
 
 bool hasDisplay()
@@ -76,24 +75,23 @@ void DesktopStartup::watch(long pid, const std::string &id)
     desktop.endStartup(id);
 }
 
-bool DesktopStartup::bringForward(const std::vector<long> &pids, const std::string &id)
+DesktopStartup::Forward DesktopStartup::bringForward(const std::vector<long> &pids,
+                                                     const std::string &id)
 {
     if (!hasDisplay())
-        return false;
+        return Forward::CannotTell;
     X11Desktop desktop;
     if (!desktop.isConnected())
-        return false;
+        return Forward::CannotTell;
     for (long pid : pids) {
         const std::vector<X11Desktop::Window> windows = desktop.windowsOf(pid);
         if (!windows.empty()) {
             desktop.activateForStart(windows.front(), id);
             desktop.sync();
-            return true;
+            return Forward::Brought;
         }
     }
-    desktop.endStartup(id);
-    desktop.sync();
-    return false;
+    return Forward::NoWindow;
 }
 
 void DesktopStartup::end(const std::string &id)

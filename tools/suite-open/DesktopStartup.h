@@ -26,9 +26,19 @@ public:
     // Ends the notification of id: the start failed.
     static void end(const std::string &id);
 
-    // Activates the first window of the first of pids that has one; ends the
-    // notification of id. False if none has a window, or there is no X.
-    static bool bringForward(const std::vector<long> &pids, const std::string &id);
+    // How long a start may take: a start is shown at most this long, and a
+    // copy that has shown no window after it is taken for one that shows none.
+    static const int kMostStartupSeconds = 20;
+
+    enum class Forward
+    {
+        Brought,   // a window was activated, and the notification of id ended
+        NoWindow,  // none of pids has a window
+        CannotTell // there is no X
+    };
+    // Activates the first window of the first of pids that has one, and ends
+    // the notification of id; otherwise the notification is the caller's.
+    static Forward bringForward(const std::vector<long> &pids, const std::string &id);
 };
 
 #endif // DESKTOPSTARTUP_H

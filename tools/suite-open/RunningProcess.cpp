@@ -189,3 +189,22 @@ std::vector<long> RunningProcess::withDescendants(const std::vector<long> &pids,
     std::sort(family.begin(), family.end());
     return family;
 }
+
+double RunningProcess::secondsRunning(long pid, const std::string &procRoot)
+{
+    std::vector<std::string> fields;
+    long long started = 0;
+    // Field 22: when the process started, in clock ticks after boot.
+    if (pid <= 0 || !statFields(procRoot + '/' + std::to_string(pid), fields) ||
+        fields.size() < 20 || !toNumber(fields[19], started))
+        return -1;
+    std::string uptime;
+    if (!readStart(procRoot + "/uptime", 64, uptime))
+        return -1;
+    char *end = nullptr;
+    const double sinceBoot = std::strtod(uptime.c_str(), &end);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (end == uptime.c_str() || ticks <= 0)
+        return -1;
+    return std::max(0.0, sinceBoot - static_cast<double>(started) / static_cast<double>(ticks));
+}

@@ -20,6 +20,9 @@ public:
     // user, in ascending order: a program's windows may be a child's.
     static std::vector<long> withDescendants(const std::vector<long> &pids,
                                              const std::string &procRoot = "/proc");
+
+    // How many seconds process pid has run; -1 when that cannot be read.
+    static double secondsRunning(long pid, const std::string &procRoot = "/proc");
 };
 
 #endif // RUNNINGPROCESS_H

@@ -53,6 +53,18 @@ std::string bundleName(const std::string &bundle)
     return name;
 }
 
+// Whether a copy among running may still be starting: younger than a start
+// takes, or of an age that cannot be read.
+bool isStarting(const std::vector<long> &running)
+{
+    for (long pid : running) {
+        const double seconds = RunningProcess::secondsRunning(pid);
+        if (seconds < 0 || seconds < DesktopStartup::kMostStartupSeconds)
+            return true;
+    }
+    return false;
+}
+
 std::string failure(const char *verb, const std::string &target, const std::string &reason)
 {
     return std::string("cannot ") + verb + " " + SuiteOpener::quoted(target) + ": " + reason;
@@ -149,12 +161,19 @@ bool SuiteOpener::startBundle(const std::string &target, std::string &message)
     // As the system's own opener does: a product that runs already is
     // brought forward (its window may be a child's, when its program is a
     // script), or, with no window yet or none that can be raised, left to
-    // come up by itself.
+    // come up by itself. A copy that has run without a window for longer
+    // than a start takes shows none (started headless): ours starts.
     const std::string id = DesktopStartup::id();
     const std::vector<long> running = RunningProcess::of(executable);
     if (!running.empty()) {
-        DesktopStartup::bringForward(RunningProcess::withDescendants(running), id);
-        return true;
+        const DesktopStartup::Forward forward =
+            DesktopStartup::bringForward(RunningProcess::withDescendants(running), id);
+        if (forward == DesktopStartup::Forward::Brought)
+            return true;
+        if (forward == DesktopStartup::Forward::CannotTell || isStarting(running)) {
+            DesktopStartup::end(id);
+            return true;
+        }
     }
     int err = 0;
     if (id.empty()) {
