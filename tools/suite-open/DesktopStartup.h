@@ -28,7 +28,7 @@ public:
 
     // How long a start may take: a start is shown at most this long, and a
     // copy that has shown no window after it is taken for one that shows none.
-    static const int kMostStartupSeconds = 20;
+    static constexpr int kMostStartupSeconds = 20;
 
     enum class Forward
     {

@@ -178,15 +178,14 @@ std::vector<long> RunningProcess::withDescendants(const std::vector<long> &pids,
         }
         ::closedir(dir);
     }
-    for (std::size_t i = 0; i < family.size() && family.size() < pids.size() + kMostDescendants;
-         ++i) {
+    const std::size_t most = pids.size() + kMostDescendants;
+    for (std::size_t i = 0; i < family.size(); ++i) {
         const auto range = children.equal_range(family[i]);
-        for (auto it = range.first; it != range.second; ++it) {
+        for (auto it = range.first; it != range.second && family.size() < most; ++it) {
             if (std::find(family.begin(), family.end(), it->second) == family.end())
                 family.push_back(it->second);
         }
     }
-    std::sort(family.begin(), family.end());
     return family;
 }
 

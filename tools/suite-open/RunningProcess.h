@@ -16,8 +16,8 @@ public:
     static std::vector<long> of(const std::string &executable,
                                 const std::string &procRoot = "/proc");
 
-    // pids and the processes they started, and those these started, of this
-    // user, in ascending order: a program's windows may be a child's.
+    // pids, then the processes of this user they started, and those these
+    // started, nearest first: a program's windows may be a child's.
     static std::vector<long> withDescendants(const std::vector<long> &pids,
                                              const std::string &procRoot = "/proc");
 

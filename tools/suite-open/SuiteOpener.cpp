@@ -58,8 +58,8 @@ std::string bundleName(const std::string &bundle)
 bool isStarting(const std::vector<long> &running)
 {
     for (long pid : running) {
-        const double seconds = RunningProcess::secondsRunning(pid);
-        if (seconds < 0 || seconds < DesktopStartup::kMostStartupSeconds)
+        // An age that cannot be read is -1.
+        if (RunningProcess::secondsRunning(pid) < DesktopStartup::kMostStartupSeconds)
             return true;
     }
     return false;
