@@ -227,8 +227,12 @@ void tst_BringForward::otherClientsClaimIsNotBelieved()
     QVERIFY(TestWait::until([&] { return x.activeWindow() == coverWindow; }));
 
     QCOMPARE(open("Kit"), 0);
-    QVERIFY2(TestWait::until([&] { return x.activeWindow() != coverWindow; }),
-             "no window became the active one");
+    // Openbox names no window for a moment while the focus moves.
+    QVERIFY2(TestWait::until([&] {
+                 const XClient::WindowId active = x.activeWindow();
+                 return active == kitWindow || active == impostor;
+             }),
+             "neither window became the active one");
     QCOMPARE(x.activeWindow(), kitWindow);
     QCOMPARE(TestProcess::runningFrom(program("Kit")), QList<qint64>{kit});
 }
