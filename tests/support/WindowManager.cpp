@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -39,6 +43,8 @@ bool writeFile(const QString &path, const char *contents)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == qint64(qstrlen(contents));
 }
+
+const char kProbeTitle[] = "window-manager-probe";
 
 } // namespace
 
@@ -101,7 +107,42 @@ bool WindowManager::start(const QString &display, QString *pError)
     });
     if (!isRunning() || !x.hasWindowManager())
         return fail(QStringLiteral("openbox did not take over the screen: ") + output());
+    if (!managesWindows(display))
+        return fail(QStringLiteral("openbox does not manage new windows: ") + output());
     return true;
+}
+
+// Openbox may leave the first window mapped after its start unmapped until
+// something else wakes it (seen: for 20 s, until a startup message came). A
+// window of ours is mapped, and the root's properties touched, until openbox
+// has framed it: after that it handles each request as it comes.
+bool WindowManager::managesWindows(const QString &display) const
+{
+    Display *own = XOpenDisplay(QFile::encodeName(display).constData());
+    if (!own)
+        return false;
+    const Window root = DefaultRootWindow(own);
+    const Window probe = XCreateSimpleWindow(own, root, 0, 0, 1, 1, 0, 0, 0);
+    XStoreName(own, probe, kProbeTitle);
+    XMapWindow(own, probe);
+    XSync(own, False);
+    const Atom nudge = XInternAtom(own, "_LAUNCHER_TEST_NUDGE", False);
+    XClient x(display);
+    const bool managed = TestWait::until([&] {
+        if (!x.windowsTitled(QString::fromLatin1(kProbeTitle)).isEmpty())
+            return true;
+        XChangeProperty(own, root, nudge, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
+        XSync(own, False);
+        return false;
+    });
+    XDestroyWindow(own, probe);
+    XDeleteProperty(own, root, nudge);
+    XSync(own, False);
+    // Gone from the client list again before any test looks at it.
+    const bool gone = TestWait::until(
+        [&] { return x.windowsTitled(QString::fromLatin1(kProbeTitle)).isEmpty(); });
+    XCloseDisplay(own);
+    return managed && gone;
 }
 
 void WindowManager::stop()

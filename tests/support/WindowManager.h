@@ -18,8 +18,8 @@ public:
     WindowManager &operator=(const WindowManager &) = delete;
 
     // Starts it on display and waits until it manages the screen
-    // (_NET_SUPPORTING_WM_CHECK). On failure returns false and says why in
-    // *pError, quoting what it said.
+    // (_NET_SUPPORTING_WM_CHECK) and has framed a window mapped since. On failure returns false and
+    // says why in *pError, quoting what it said.
     bool start(const QString &display, QString *pError = nullptr);
     void stop();
 
@@ -28,6 +28,7 @@ public:
 private:
     bool writeConfig() const;
     QString output() const;
+    bool managesWindows(const QString &display) const;
 
     QTemporaryDir m_home;
     QProcess m_process;
