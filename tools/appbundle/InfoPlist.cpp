@@ -238,6 +238,18 @@ InfoPlist::Outcome InfoPlist::readFile(const std::string &path, std::string &dat
 InfoPlist::Outcome InfoPlist::executableName(const std::string &path, std::string &name,
                                              std::string &reason)
 {
+    return stringValue(path, "CFBundleExecutable", name, reason);
+}
+
+InfoPlist::Outcome InfoPlist::identifier(const std::string &path, std::string &id,
+                                         std::string &reason)
+{
+    return stringValue(path, "CFBundleIdentifier", id, reason);
+}
+
+InfoPlist::Outcome InfoPlist::stringValue(const std::string &path, const char *key,
+                                          std::string &value, std::string &reason)
+{
     std::string data;
     Outcome read = readFile(path, data, reason);
     if (read != Outcome::Found)
@@ -265,15 +277,15 @@ InfoPlist::Outcome InfoPlist::executableName(const std::string &path, std::strin
         reason = std::string(kFileName) + " is not a property list with a dictionary";
         return Outcome::Error;
     }
-    plist_t value = ::plist_dict_get_item(root, "CFBundleExecutable");
-    if (!value)
+    plist_t node = ::plist_dict_get_item(root, key);
+    if (!node)
         return Outcome::NoKey;
-    if (::plist_get_node_type(value) != PLIST_STRING) {
-        reason = std::string(kFileName) + " gives CFBundleExecutable no string value";
+    if (::plist_get_node_type(node) != PLIST_STRING) {
+        reason = std::string(kFileName) + " gives " + key + " no string value";
         return Outcome::Error;
     }
     std::uint64_t size = 0;
-    const char *text = ::plist_get_string_ptr(value, &size);
-    name.assign(text ? text : "", text ? static_cast<std::size_t>(size) : 0);
+    const char *text = ::plist_get_string_ptr(node, &size);
+    value.assign(text ? text : "", text ? static_cast<std::size_t>(size) : 0);
     return Outcome::Found;
 }

@@ -25,13 +25,21 @@ bool hasDisplay()
 
 } // namespace
 
+std::string DesktopStartup::givenId()
+{
+    const char *given = std::getenv(kIdVariable);
+    // It goes into messages and environments: only an id like ours is taken.
+    if (given && StartupNotice::isUsableId(given))
+        return given;
+    return std::string();
+}
+
 std::string DesktopStartup::id()
 {
     if (!hasDisplay())
         return std::string();
-    const char *given = std::getenv(kIdVariable);
-    // It goes into messages and environments: only an id like ours is taken.
-    if (given && StartupNotice::isUsableId(given))
+    const std::string given = givenId();
+    if (!given.empty())
         return given;
     X11Desktop desktop;
     if (!desktop.isConnected())

@@ -14,6 +14,10 @@ public:
     // The startup-notification id to use: the one suite-open was given in
     // DESKTOP_STARTUP_ID (the launcher's), else a new one; empty without X.
     static std::string id();
+    // The id suite-open was given in DESKTOP_STARTUP_ID, when usable, with or
+    // without X: a product asked to come forward on the session bus takes it
+    // as well (GTK uses it as its activation token on Wayland).
+    static std::string givenId();
 
     // Tells the desktop that the product called name starts, under id, and
     // puts id in the environment the product inherits.

@@ -1,6 +1,7 @@
 #include "SuiteOpener.h"
 
 #include "AppBundle.h"
+#include "ApplicationActivation.h"
 #include "ChildProcess.h"
 #include "DesktopStartup.h"
 #include "RunningProcess.h"
@@ -170,8 +171,17 @@ bool SuiteOpener::startBundle(const std::string &target, std::string &message)
             DesktopStartup::bringForward(RunningProcess::withDescendants(running), id);
         if (forward == DesktopStartup::Forward::Brought)
             return true;
+        // Without a window on X it may still come forward by itself, asked
+        // on the session bus (on Wayland the only way); if not, we say why.
+        std::string why;
+        if (ApplicationActivation::activate(target, RunningProcess::withDescendants(running), id,
+                                            why)) {
+            DesktopStartup::end(id);
+            return true;
+        }
         if (forward == DesktopStartup::Forward::CannotTell || isStarting(running)) {
             DesktopStartup::end(id);
+            std::fprintf(stderr, "suite-open: %s\n", why.c_str());
             return true;
         }
     }
