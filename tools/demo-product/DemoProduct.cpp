@@ -11,6 +11,11 @@
 #include <QTimer>
 #include <cstdio>
 
+#ifdef Q_OS_LINUX
+#include "ApplicationService.h"
+#include "InfoPlist.h"
+#endif
+
 bool DemoProduct::parseArguments(const QStringList &arguments, int &quitAfterMs, QString &error)
 {
     const QString option = QStringLiteral("--quit-after");
@@ -50,6 +55,40 @@ bool DemoProduct::record(const QString &file, const QString &productName)
     return out.write(line) == line.size() && out.flush();
 }
 
+QString DemoProduct::bundleIdentifier(const QString &executablePath)
+{
+#ifdef Q_OS_LINUX
+    if (ProductName::bundleName(executablePath).isEmpty())
+        return QString();
+    // <bundle>/Contents/MacOS/<program>
+    const QString plist =
+        QFileInfo(executablePath).absoluteDir().absoluteFilePath(QStringLiteral("../Info.plist"));
+    std::string id;
+    std::string reason;
+    if (InfoPlist::identifier(QFile::encodeName(plist).toStdString(), id, reason) !=
+        InfoPlist::Outcome::Found)
+        return QString();
+    return QString::fromStdString(id);
+#else
+    Q_UNUSED(executablePath);
+    return QString();
+#endif
+}
+
+// Appends one activation's token and startup id to file, "-" for either
+// that was not given.
+static void recordActivation(const QByteArray &file, const QString &token, const QString &startupId)
+{
+    QFile out(QFile::decodeName(file));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const auto field = [](const QString &value) {
+        return value.isEmpty() ? QByteArray("-") : value.toUtf8();
+    };
+    out.write(QByteArray::number(QCoreApplication::applicationPid()) + ' ' + field(token) + ' ' +
+              field(startupId) + '\n');
+}
+
 int DemoProduct::run(int argc, char **argv)
 {
     // Before QApplication, which may rewrite argv.
@@ -79,6 +118,23 @@ int DemoProduct::run(int argc, char **argv)
 
     ProductWindow window(name);
     window.show();
+#ifdef Q_OS_LINUX
+    // On the bus once the window is on its way: no start waits for the bus,
+    // and one without a bus starts as well.
+    ApplicationService service;
+    const QByteArray activations = qgetenv("DEMO_PRODUCT_ACTIVATIONS");
+    QObject::connect(&service, &ApplicationService::activationRequested, &window,
+                     [&window, activations](const QString &token, const QString &startupId) {
+                         if (!activations.isEmpty())
+                             recordActivation(activations, token, startupId);
+                         window.comeForward(token, startupId);
+                     });
+    QTimer::singleShot(0, &service, [&service] {
+        const QString id = bundleIdentifier(QCoreApplication::applicationFilePath());
+        if (!id.isEmpty())
+            service.publish(id);
+    });
+#endif
     if (quitAfterMs >= 0)
         QTimer::singleShot(quitAfterMs, &app, &QCoreApplication::quit);
     return app.exec();

@@ -1,8 +1,13 @@
 #include "ProductWindow.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#ifdef Q_OS_LINUX
+#include "X11Desktop.h"
+#endif
 
 ProductWindow::ProductWindow(const QString &productName, QWidget *parent)
     : QWidget(parent), m_status(new QLabel(this))
@@ -22,4 +27,32 @@ ProductWindow::ProductWindow(const QString &productName, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
+}
+
+void ProductWindow::comeForward(const QString &token, const QString &startupId)
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+#ifdef Q_OS_LINUX
+    const QString platform = QGuiApplication::platformName();
+    // Qt's xdg-shell integration hands this token to the compositor with the
+    // next activation (Qt 6.4; Qt 5.15 has no xdg-activation at all).
+    if (platform == QLatin1String("wayland") && !token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    // Qt takes the startup id only when it starts; the window manager wants
+    // the time of the user's click, which the id carries.
+    if (platform == QLatin1String("xcb") && !startupId.isEmpty()) {
+        X11Desktop desktop;
+        if (desktop.isConnected()) {
+            desktop.activateForStart(static_cast<X11Desktop::Window>(winId()),
+                                     startupId.toStdString());
+            return;
+        }
+    }
+#else
+    Q_UNUSED(token);
+    Q_UNUSED(startupId);
+#endif
+    activateWindow();
 }

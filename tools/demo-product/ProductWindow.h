@@ -11,6 +11,11 @@ class ProductWindow : public QWidget
 public:
     explicit ProductWindow(const QString &productName, QWidget *parent = nullptr);
 
+    // Restored if minimised, raised and activated, asked by the desktop: on
+    // Wayland with the desktop's activation token, on X11 at the time of the
+    // start of startupId (either may be empty).
+    void comeForward(const QString &token, const QString &startupId);
+
 private:
     QLabel *m_status;
 };
