@@ -399,7 +399,7 @@ void tst_ProductStart::windowlessCopyDoesNotHoldClicks()
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     windowless.setProcessEnvironment(env);
-    windowless.start(executable("Film Kit"), {});
+    windowless.start(executable("Film Kit"), QStringList());
     QVERIFY(windowless.waitForStarted());
     auto stop = qScopeGuard([&] {
         windowless.kill();
