@@ -30,7 +30,7 @@ std::string StartupNotice::makeId(const std::string &who, long pid, const std::s
 
 bool StartupNotice::isUsableId(const std::string &id)
 {
-    if (id.empty() || id.size() > 200)
+    if (id.empty() || id.size() > static_cast<std::size_t>(kMaxIdBytes))
         return false;
     for (const char c : id) {
         if (c <= ' ' || c > '~' || c == '"' || c == '\\')

@@ -18,8 +18,9 @@ public:
                               unsigned sequence, std::uint32_t time);
     // Whether id is one we take over from elsewhere (the environment, another
     // launcher): printable ASCII without spaces, quotes or backslashes, at
-    // most 200 bytes, as the ids we make are.
+    // most kMaxIdBytes, as the ids we make are.
     static bool isUsableId(const std::string &id);
+    static const int kMaxIdBytes = 200;
     // The time an id carries after "_TIME"; 0 if none.
     static std::uint32_t timeOf(const std::string &id);
 

@@ -4,7 +4,12 @@
 #include "X11Seam.h"
 #endif
 
+#ifdef LAUNCHER_WAYLAND_DESKTOP
+#include "WaylandSeam.h"
+#endif
+
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace {
 
@@ -20,8 +25,14 @@ public:
 
 DesktopSeam::~DesktopSeam() = default;
 
-void DesktopSeam::activate(QWidget *, const QByteArray &)
+void DesktopSeam::requestToken(QWidget *, std::function<void(const QByteArray &)> ready)
 {
+    ready(QByteArray());
+}
+
+void DesktopSeam::activate(QWidget *window, const QByteArray &, const QByteArray &)
+{
+    window->activateWindow();
 }
 
 std::unique_ptr<DesktopSeam>
@@ -35,6 +46,10 @@ DesktopSeam::forThisDesktop(std::function<void(const QByteArray &)> startEnded)
         return std::make_unique<X11Seam>(std::move(startEnded));
 #else
     Q_UNUSED(startEnded);
+#endif
+#ifdef LAUNCHER_WAYLAND_DESKTOP
+    if (platform.startsWith(QLatin1String("wayland")))
+        return std::make_unique<WaylandSeam>();
 #endif
     return std::make_unique<DesktopSeam>();
 }

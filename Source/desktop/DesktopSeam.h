@@ -28,10 +28,15 @@ public:
     // A new id for a start from a click, to hand the opener in
     // DESKTOP_STARTUP_ID; empty where the desktop has none.
     virtual QByteArray newStartId() { return QByteArray(); }
+    // Asks the desktop for an activation token that lets what a click starts
+    // come forward, for the input event just given; ready gets it (empty
+    // where there is none) now or from the event loop, within a short time.
+    virtual void requestToken(QWidget *window, std::function<void(const QByteArray &)> ready);
     // The window has been shown and raised for a launcher started again with
-    // startupId (may be empty): asks the desktop to let it come forward, and
-    // ends the notification of that start, which no window of its own ends.
-    virtual void activate(QWidget *window, const QByteArray &startupId);
+    // startupId and token (either may be empty): activates it, asking the
+    // desktop to let it come forward, and ends the notification of that
+    // start, which no window of its own ends.
+    virtual void activate(QWidget *window, const QByteArray &startupId, const QByteArray &token);
 };
 
 #endif // DESKTOPSEAM_H

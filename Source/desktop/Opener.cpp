@@ -66,7 +66,8 @@ QByteArray openerInDirectory(const QByteArray &directory)
 
 // Starts the opener; its pid, or 0 when it could not start.
 long startOpener(const QByteArray &argument, const QByteArray &directory,
-                 const QByteArray &startupId, const QList<QPair<QByteArray, QByteArray>> &originals)
+                 const QByteArray &startupId, const QByteArray &token,
+                 const QList<QPair<QByteArray, QByteArray>> &originals)
 {
     QByteArray name(Opener::program());
     QByteArray arg(argument);
@@ -74,6 +75,8 @@ long startOpener(const QByteArray &argument, const QByteArray &directory,
     char *argv[] = {name.data(), arg.data(), nullptr};
     static const char kStartupId[] = "DESKTOP_STARTUP_ID=";
     QByteArray startup = kStartupId + startupId;
+    static const char kToken[] = "XDG_ACTIVATION_TOKEN=";
+    QByteArray activation = kToken + token;
     std::vector<char *> env;
     QList<QByteArray> kept;
     for (const auto &original : originals) {
@@ -85,8 +88,10 @@ long startOpener(const QByteArray &argument, const QByteArray &directory,
         for (const auto &original : originals)
             changed = changed || std::strncmp(*entry, original.first.constData(),
                                               static_cast<size_t>(original.first.size())) == 0;
-        // An id the launcher was started with is not the opener's.
-        const bool oldId = std::strncmp(*entry, kStartupId, sizeof kStartupId - 1) == 0;
+        // An id or a token the launcher was started with was spent on its own
+        // window: not the opener's.
+        const bool oldId = std::strncmp(*entry, kStartupId, sizeof kStartupId - 1) == 0 ||
+                           std::strncmp(*entry, kToken, sizeof kToken - 1) == 0;
         if (!changed && !oldId)
             env.push_back(*entry);
     }
@@ -94,6 +99,8 @@ long startOpener(const QByteArray &argument, const QByteArray &directory,
         env.push_back(entry.data());
     if (!startupId.isEmpty())
         env.push_back(startup.data());
+    if (!token.isEmpty())
+        env.push_back(activation.data());
     env.push_back(nullptr);
     long pid = 0;
     const int err = beside.isEmpty()
@@ -116,10 +123,10 @@ Opener::~Opener()
         ::close(m_endFd);
 }
 
-void Opener::open(const QByteArray &argument, const QByteArray &directory,
+void Opener::open(const QByteArray &argument, const QByteArray &directory, const QByteArray &token,
                   const std::function<QByteArray()> &begin, const std::function<void()> &failed)
 {
-    m_waiting.push_back({argument, directory, begin, failed});
+    m_waiting.push_back({argument, directory, token, begin, failed});
     if (m_pid == 0)
         startNext();
 }
@@ -130,7 +137,8 @@ void Opener::startNext()
         const Request request = m_waiting.front();
         m_waiting.pop_front();
         const QByteArray startupId = request.begin ? request.begin() : QByteArray();
-        m_pid = startOpener(request.argument, request.directory, startupId, s_originals);
+        m_pid =
+            startOpener(request.argument, request.directory, startupId, request.token, s_originals);
         if (m_pid == 0) {
             if (request.failed)
                 request.failed();

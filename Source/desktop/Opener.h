@@ -29,11 +29,13 @@ public:
 
     // Runs the opener on argument now, or once those asked for before have
     // ended: one at a time, so that impatient clicks start a product once.
-    // directory: the application directory, as its bytes on disk. begin() is
+    // directory: the application directory, as its bytes on disk. token: the
+    // activation token to hand it in XDG_ACTIVATION_TOKEN (none when empty;
+    // the one the launcher was started with is never handed on). begin() is
     // called as it starts and gives the startup-notification id to hand it in
     // DESKTOP_STARTUP_ID (none when empty); failed() is called when it could
     // not start or ended with other than status 0.
-    void open(const QByteArray &argument, const QByteArray &directory,
+    void open(const QByteArray &argument, const QByteArray &directory, const QByteArray &token,
               const std::function<QByteArray()> &begin, const std::function<void()> &failed);
 
     // Whether an opener runs or waits to.
@@ -48,6 +50,7 @@ private:
     {
         QByteArray argument;
         QByteArray directory;
+        QByteArray token;
         std::function<QByteArray()> begin;
         std::function<void()> failed;
     };

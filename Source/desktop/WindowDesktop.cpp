@@ -24,14 +24,18 @@ DesktopSeam &WindowDesktop::seam()
     return *m_seam;
 }
 
-void WindowDesktop::bringForward(const QByteArray &startupId)
+void WindowDesktop::bringForward(const QByteArray &startupId, const QByteArray &token)
 {
     // show() alone leaves a minimised window minimised.
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
-    m_window->activateWindow();
-    seam().activate(m_window, startupId);
+    seam().activate(m_window, startupId, token);
+}
+
+void WindowDesktop::requestToken(std::function<void(const QByteArray &)> ready)
+{
+    seam().requestToken(m_window, std::move(ready));
 }
 
 QByteArray WindowDesktop::beginStart(int mostMs)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class DesktopSeam;
@@ -26,8 +27,13 @@ public:
 
     // Shows the window, restored if it was minimised, raised and active, for
     // a launcher of the same suite folder that handed over; startupId is the
-    // startup-notification id the desktop gave that launcher, if any.
-    void bringForward(const QByteArray &startupId);
+    // startup-notification id and token the desktop gave that launcher, if any.
+    void bringForward(const QByteArray &startupId, const QByteArray &token);
+
+    // Asks for the activation token that lets what a click starts come
+    // forward; ready gets it, empty where the desktop has none, at once or
+    // from the event loop within a short time.
+    void requestToken(std::function<void(const QByteArray &token)> ready);
 
     // A start from a click begins: shows the busy pointer for at most mostMs.
     // Returns the id to hand the opener in DESKTOP_STARTUP_ID; empty where

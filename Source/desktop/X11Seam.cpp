@@ -67,8 +67,9 @@ void X11Seam::forget()
     m_desktop.reset();
 }
 
-void X11Seam::activate(QWidget *window, const QByteArray &startupId)
+void X11Seam::activate(QWidget *window, const QByteArray &startupId, const QByteArray &)
 {
+    window->activateWindow();
     // A window manager may hold back a program that activates itself unasked;
     // this comes from the user starting the launcher again, so it is asked as
     // a pager asks, with the time of that start.

@@ -19,7 +19,7 @@ public:
     ~X11Seam() override;
 
     QByteArray newStartId() override;
-    void activate(QWidget *window, const QByteArray &startupId) override;
+    void activate(QWidget *window, const QByteArray &startupId, const QByteArray &token) override;
 
 private:
     // The connection that watches for the ends of starts, made at the first click.

@@ -20,10 +20,13 @@
 
 namespace {
 
-// A request is this line, or this, a space and a startup-notification id.
+// A request is this line, then, each after a space and each at most once, a
+// startup-notification id and an activation token after kTokenMark.
 const QByteArray kRequest = QByteArrayLiteral("SuiteLauncher/1 raise");
-// Anything longer is not a request.
-const int kMaxRequest = 256;
+const QByteArray kTokenMark = QByteArrayLiteral("token=");
+// Anything longer is not a request: room for both at their longest.
+const int kMaxRequest =
+    static_cast<int>(kRequest.size() + kTokenMark.size()) + 2 + 2 * StartupNotice::kMaxIdBytes;
 
 // A local connect succeeds or fails at once, and a short write is buffered at
 // once; both wait only for a launcher that has stopped taking connections.
@@ -95,6 +98,11 @@ SuiteInstance::SuiteInstance(const QByteArray &suiteDir)
     const QByteArray id = qgetenv("DESKTOP_STARTUP_ID");
     if (StartupNotice::isUsableId(id.toStdString()))
         m_startupId = id;
+    // Wayland's activation token, when the desktop gave one: usable as
+    // widely as an id, and checked as one.
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (StartupNotice::isUsableId(token.toStdString()))
+        m_token = token;
 
     m_runtime = chooseRuntimeFolder();
     const QByteArray &runtime = m_runtime;
@@ -138,6 +146,8 @@ SuiteInstance::Attempt SuiteInstance::tryHandOver() const
     QByteArray request = kRequest;
     if (!m_startupId.isEmpty())
         request += ' ' + m_startupId;
+    if (!m_token.isEmpty())
+        request += ' ' + kTokenMark + m_token;
     request += '\n';
     ssize_t written;
     do {
@@ -202,11 +212,23 @@ bool SuiteInstance::listen(MainWindow *window) const
 
 void SuiteInstance::takeRequest(const QByteArray &line, MainWindow *window)
 {
-    if (line == kRequest) {
-        window->bringForward(QByteArray());
-    } else if (line.startsWith(kRequest + ' ')) {
-        const QByteArray id = line.mid(kRequest.size() + 1);
-        if (StartupNotice::isUsableId(id.toStdString()))
-            window->bringForward(id);
+    if (line != kRequest && !line.startsWith(kRequest + ' '))
+        return;
+    QByteArray id;
+    QByteArray token;
+    const QList<QByteArray> words = line.mid(kRequest.size() + 1).split(' ');
+    if (line != kRequest) {
+        // An id comes first; either may be missing, neither may come twice,
+        // and nothing else may come.
+        for (int i = 0; i < words.size(); ++i) {
+            const bool isToken = words[i].startsWith(kTokenMark);
+            QByteArray &field = isToken ? token : id;
+            const QByteArray value = isToken ? words[i].mid(kTokenMark.size()) : words[i];
+            if (!field.isEmpty() || (!isToken && i > 0) ||
+                !StartupNotice::isUsableId(value.toStdString()))
+                return;
+            field = value;
+        }
     }
+    window->bringForward(id, token);
 }

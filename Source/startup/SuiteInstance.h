@@ -16,8 +16,9 @@ class SuiteInstance
 {
 public:
     // suiteDir: the suite folder's whole path, as its bytes on disk. Takes the
-    // desktop's startup-notification id from the environment, so it must be
-    // made before the application object: Qt's xcb plugin removes it there.
+    // desktop's startup-notification id and activation token from the
+    // environment, so it must be made before the application object: Qt's
+    // platform plugins remove them there.
     explicit SuiteInstance(const QByteArray &suiteDir);
 
     // The user's runtime folder, where launchers meet; empty for none.
@@ -47,6 +48,7 @@ private:
     QByteArray m_runtime;
     QByteArray m_path;
     QByteArray m_startupId;
+    QByteArray m_token;
 };
 
 #endif // SUITEINSTANCE_H

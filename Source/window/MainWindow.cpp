@@ -29,7 +29,8 @@ const int kProductStartMs = 10000;
 const int kPageOpenMs = 5000;
 
 // An empty address or product name leaves its button without effect. The
-// busy pointer shows from the opener's start; a failed start ends it.
+// activation token is asked for at the click, whose input event it names;
+// the busy pointer shows from the opener's start; a failed start ends it.
 void openTarget(Opener *pOpener, const QByteArray &target, const wchar_t *pAppPath,
                 WindowDesktop *pDesktop, int mostMs)
 {
@@ -37,9 +38,12 @@ void openTarget(Opener *pOpener, const QByteArray &target, const wchar_t *pAppPa
         return;
     char szPath[strconv::kBufferSize];
     strconv::wideToUtf8(pAppPath, szPath, sizeof szPath);
-    pOpener->open(
-        target, QByteArray(szPath), [pDesktop, mostMs] { return pDesktop->beginStart(mostMs); },
-        [pDesktop] { pDesktop->endStart(); });
+    const QByteArray directory(szPath);
+    pDesktop->requestToken([pOpener, target, directory, pDesktop, mostMs](const QByteArray &token) {
+        pOpener->open(
+            target, directory, token, [pDesktop, mostMs] { return pDesktop->beginStart(mostMs); },
+            [pDesktop] { pDesktop->endStart(); });
+    });
 }
 
 // What a screen reader says of a product: its feature title and its
@@ -206,9 +210,9 @@ void MainWindow::drawTextsAhead()
     m_pDescriptionText->prepare(m_pVideoHandle->getInformation());
 }
 
-void MainWindow::bringForward(const QByteArray &startupId)
+void MainWindow::bringForward(const QByteArray &startupId, const QByteArray &token)
 {
-    windowDesktop()->bringForward(startupId);
+    windowDesktop()->bringForward(startupId, token);
 }
 
 void MainWindow::initializeKeyboard()

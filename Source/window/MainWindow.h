@@ -68,8 +68,9 @@ public:
 
     // Shows the window, restored if it was minimised, raised and active, for
     // a launcher of the same suite folder that handed over; startupId is the
-    // startup-notification id the desktop gave that launcher, if any.
-    void bringForward(const QByteArray &startupId);
+    // startup-notification id and activation token the desktop gave that
+    // launcher, if any.
+    void bringForward(const QByteArray &startupId, const QByteArray &token);
 
 private slots:
     void OnDVD();
