@@ -134,12 +134,12 @@ WaylandActivation::~WaylandActivation()
 }
 
 void WaylandActivation::global(void *data, wl_registry *registry, uint32_t name,
-                               const char *interface, uint32_t version)
+                               const char *interface, uint32_t)
 {
+    // Version 1 is all the launcher uses.
     auto *self = static_cast<WaylandActivation *>(data);
     if (self->m_activation || qstrcmp(interface, xdg_activation_v1_interface.name) != 0)
         return;
-    Q_UNUSED(version);
     auto *proxy = reinterpret_cast<wl_proxy *>(registry);
     self->m_activation = reinterpret_cast<xdg_activation_v1 *>(
         s_wl.marshalFlags(proxy, kRegistryBind, &xdg_activation_v1_interface, 1, 0, name,
