@@ -5,6 +5,7 @@
 // was given, and only if the name is the running product's; otherwise, or
 // when the product does not answer in time, it starts nothing and says why.
 // The demo product serves the interface and comes forward when asked.
+#include "SessionBus.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestProcess.h"
@@ -113,8 +114,7 @@ private:
     bool owns(const QString &name, qint64 pid);
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QString m_busAddress;
+    SessionBus m_bus;
     std::unique_ptr<QDBusConnection> m_connection;
     std::vector<std::unique_ptr<QProcess>> m_products;
 };
@@ -122,16 +122,10 @@ private:
 void tst_BusActivation::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address")});
-    QVERIFY2(m_bus.waitForStarted(kWaitMs), qPrintable(m_bus.errorString()));
-    QVERIFY(waitForLine(m_bus));
-    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
-    QVERIFY2(!m_busAddress.isEmpty(), "the session bus told no address");
+    QString why;
+    QVERIFY2(m_bus.start(&why), qPrintable(why));
     m_connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(m_busAddress, QStringLiteral("test")));
+        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("test")));
     QVERIFY(m_connection->isConnected());
 }
 
@@ -139,8 +133,7 @@ void tst_BusActivation::cleanupTestCase()
 {
     m_connection.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("test"));
-    m_bus.terminate();
-    m_bus.waitForFinished(kWaitMs);
+    m_bus.stop();
 }
 
 void tst_BusActivation::cleanup()
@@ -157,7 +150,7 @@ QProcessEnvironment tst_BusActivation::waylandEnvironment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-test"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
     env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
     return env;

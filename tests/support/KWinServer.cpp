@@ -37,27 +37,16 @@ bool KWinServer::start(QString *pError)
     if (!QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), kwin))
         return fail(QStringLiteral("cannot copy /usr/bin/kwin_wayland"));
 
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address")});
-    if (!m_bus.waitForStarted(kWaitMs))
-        return fail(QStringLiteral("cannot start dbus-daemon"));
-    if (!TestWait::until(
-            [&] {
-                m_busAddress += m_bus.readAllStandardOutput();
-                return m_busAddress.contains('\n') || m_bus.state() != QProcess::Running;
-            },
-            kWaitMs) ||
-        !m_busAddress.contains('\n'))
-        return fail(QStringLiteral("dbus-daemon gave no address"));
-    m_busAddress = m_busAddress.trimmed();
+    QString why;
+    if (!m_bus.start(&why))
+        return fail(why);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_busAddress));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     // What scripts print.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwin_scripting.debug=true"));
     m_kwin.setProcessEnvironment(env);
@@ -83,16 +72,14 @@ bool KWinServer::start(QString *pError)
 
 void KWinServer::stop()
 {
-    for (QProcess *process : {&m_kwin, &m_bus}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
+    if (m_kwin.state() != QProcess::NotRunning) {
+        m_kwin.terminate();
+        if (!m_kwin.waitForFinished(10000)) {
+            m_kwin.kill();
+            m_kwin.waitForFinished(10000);
         }
     }
-    m_busAddress.clear();
+    m_bus.stop();
     m_dir.reset();
 }
 
@@ -116,7 +103,7 @@ QByteArray KWinServer::evaluate(const QByteArray &expression)
         return QByteArray();
     script.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_busAddress));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     const auto call = [&](const QStringList &arguments) {
         QProcess gdbus;
         gdbus.setProcessEnvironment(env);

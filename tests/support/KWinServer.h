@@ -1,6 +1,8 @@
 #ifndef KWINSERVER_H
 #define KWINSERVER_H
 
+#include "SessionBus.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -39,9 +41,8 @@ private:
     QByteArray evaluate(const QByteArray &expression);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QProcess m_bus;
+    SessionBus m_bus;
     QProcess m_kwin;
-    QByteArray m_busAddress;
     QByteArray m_output;
     int m_scripts = 0;
 };
