@@ -4,6 +4,7 @@
 // program, as a screen reader reads them.
 
 #include "LauncherRun.h"
+#include "SessionBus.h"
 #include "SuiteFolder.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
@@ -69,8 +70,7 @@ private:
     SuiteFolder m_folder;
     QString m_record;
     XvfbServer m_xvfb;
-    QProcess m_bus;
-    QString m_busAddress;
+    SessionBus m_bus;
     std::unique_ptr<LauncherRun> m_run;
 };
 
@@ -88,21 +88,17 @@ void tst_Atspi::initTestCase()
     // accessibility bus, it starts at-spi2-core's bus launcher.
     QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
     busEnv.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    m_bus.setProcessEnvironment(busEnv);
-    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address")});
-    QVERIFY2(m_bus.waitForStarted(kWaitMs), qPrintable(m_bus.errorString()));
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!m_bus.canReadLine() && !deadline.hasExpired())
-        m_bus.waitForReadyRead(100);
-    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
-    QVERIFY2(!m_busAddress.isEmpty(), "the session bus told no address");
+    QVERIFY2(m_bus.start(&why,
+                         [&busEnv](QProcess &process, const QString &program,
+                                   const QStringList &arguments) {
+                             process.setProcessEnvironment(busEnv);
+                             process.start(program, arguments);
+                         }),
+             qPrintable(why));
 
     m_run = std::make_unique<LauncherRun>(m_xvfb.display());
     QProcessEnvironment env = m_run->environment(bin);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     QVERIFY2(m_run->start(m_folder.filePath(QStringLiteral("Launcher")), env, &why),
@@ -119,8 +115,7 @@ void tst_Atspi::cleanupTestCase()
         m_run.reset();
     }
     // The bus launcher and its own bus end with the session bus.
-    m_bus.terminate();
-    m_bus.waitForFinished(kWaitMs);
+    m_bus.stop();
     m_xvfb.stop();
 }
 
@@ -130,7 +125,7 @@ bool tst_Atspi::client(const QStringList &arguments, QByteArray *pOut)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_xvfb.display());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     env.insert(QStringLiteral("ATSPI_WAIT"), QString::number(kWaitMs / 1000));
     p.setProcessEnvironment(env);

@@ -11,8 +11,9 @@
 class SessionBus
 {
 public:
-    // Starts program with arguments in process: as the test's user unless
-    // told otherwise (a compositor's user, whose clients must reach the bus).
+    // Starts program with arguments in process: as the test's user, in its
+    // environment, unless told otherwise (as a compositor's user, whose
+    // clients must reach the bus; with a display for what the bus starts).
     using Starter = std::function<void(QProcess &process, const QString &program,
                                        const QStringList &arguments)>;
 
