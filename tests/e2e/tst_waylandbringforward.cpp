@@ -159,6 +159,15 @@ void tst_WaylandBringForward::runningProductComesForward()
     QVERIFY2(TestWait::until([&] { return ownsName(kProductId, product); }, kWaitMs),
              "the product did not take its name on the session bus");
     const QByteArray startToken = TestProcess::startEnvironment(product, "XDG_ACTIVATION_TOKEN");
+    QVERIFY(!startToken.isEmpty());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // The product comes forward with its start's token as its window shows;
+    // once sway has handled that, nothing but the next press can bring it
+    // forward.
+    QVERIFY2(TestWait::until([&] { return m_sway.handled(".activate(\"" + startToken + "\""); },
+                             kWaitMs),
+             "the product did not use its start's token");
+#endif
 
     // The user goes back to the launcher, in front of the product, and
     // presses the button again: it kept the keyboard focus.
@@ -196,6 +205,9 @@ void tst_WaylandBringForward::runningProductComesForward()
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QSKIP("Qt 5.15's Wayland plugin cannot activate a window: the compositor never hears of it");
 #endif
+    QVERIFY2(
+        TestWait::until([&] { return m_sway.handled(".activate(\"" + token + "\""); }, kWaitMs),
+        "the product did not hand its token to the compositor");
     if (takesFocus)
         QVERIFY2(TestWait::until([&] { return m_sway.isFocused(product); }, kWaitMs),
                  "the product's window did not take the focus");

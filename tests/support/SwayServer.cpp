@@ -95,6 +95,8 @@ bool SwayServer::start(const QStringList &configLines, QString *pError)
     env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    // Every request sway takes, for handled().
+    env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("server"));
     m_process.setProcessEnvironment(env);
     const QStringList command =
         asUser(QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()});
@@ -153,6 +155,7 @@ void SwayServer::stop()
             }
         }
     }
+    m_log.clear();
     m_display.clear();
     m_ipc.clear();
     m_runtime.reset();
@@ -226,4 +229,10 @@ bool SwayServer::pressKeys(const QStringList &keys) const
     for (const QString &key : keys)
         arguments << QStringLiteral("-k") << key;
     return !run(QStringLiteral("wtype"), arguments).isNull();
+}
+
+bool SwayServer::handled(const QByteArray &text)
+{
+    m_log += m_process.readAll();
+    return m_log.contains(text);
 }

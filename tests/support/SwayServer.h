@@ -47,6 +47,10 @@ public:
     bool focus(qint64 pid) const;
     // Types keys (wtype's key names, "Tab", "space") into the focused window.
     bool pressKeys(const QStringList &keys) const;
+    // Whether sway has handled a client's request that contains text, as
+    // libwayland logs it ("xdg_activation_v1@21.activate(\"token\""): a
+    // request is logged as sway takes it, so what follows sees it handled.
+    bool handled(const QByteArray &text);
 
     QString runtimeFolder() const { return m_runtime ? m_runtime->path() : QString(); }
 
@@ -62,6 +66,7 @@ private:
     // clients have one when keys come (Qt 5 drops keys of a keyboard that is
     // new to it).
     QProcess m_keyboard;
+    QByteArray m_log;
     QString m_display;
     QString m_ipc;
     bool m_asNobody = false;
