@@ -47,7 +47,7 @@ void tst_DemoLaunch::initTestCase()
 
     // The real opener lies in the suite folder, as the demo suite carries it;
     // nothing on the search path could stand in for it.
-    QVERIFY(QFile::copy(QStringLiteral(SUITE_OPEN_PATH), m_folder.filePath("suite-open")));
+    QVERIFY(m_folder.installOpener());
     m_record = m_folder.scratchPath(QStringLiteral("started"));
 
     QVERIFY2(m_xvfb.start(&why), qPrintable(why));

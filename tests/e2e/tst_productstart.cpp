@@ -84,8 +84,7 @@ void tst_ProductStart::initTestCase()
 {
     QString why;
     QVERIFY2(m_folder.isValid() && m_folder.copyDemo(&why), qPrintable(why));
-    QFile::remove(m_folder.filePath("suite-open"));
-    QVERIFY(QFile::copy(QStringLiteral(SUITE_OPEN_PATH), m_folder.filePath("suite-open")));
+    QVERIFY(m_folder.installOpener());
     m_bin = m_folder.scratchPath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(m_bin));
     QFile xdg(m_bin + QStringLiteral("/xdg-open"));

@@ -56,8 +56,7 @@ void tst_WaylandBringForward::initTestCase()
 {
     QString why;
     QVERIFY2(m_folder.isValid() && m_folder.copyDemo(&why), qPrintable(why));
-    QFile::remove(m_folder.filePath("suite-open"));
-    QVERIFY(QFile::copy(QStringLiteral(SUITE_OPEN_PATH), m_folder.filePath("suite-open")));
+    QVERIFY(m_folder.installOpener());
     m_records = m_folder.scratchPath(QStringLiteral("records"));
     QVERIFY(QDir().mkpath(m_records));
 }

@@ -68,3 +68,12 @@ bool SuiteFolder::installLauncher(const QString &dir, QString *pWhy)
         return failBecause(pWhy, QStringLiteral("cannot copy the launcher into ") + dir);
     return true;
 }
+
+#ifdef SUITE_OPEN_PATH
+bool SuiteFolder::installOpener() const
+{
+    const QString copy = filePath(QStringLiteral("suite-open"));
+    QFile::remove(copy);
+    return QFile::copy(QStringLiteral(SUITE_OPEN_PATH), copy);
+}
+#endif

@@ -2,6 +2,7 @@
 #define SUITEFOLDER_H
 
 #include "TestFiles.h"
+#include "TestPaths.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -41,6 +42,11 @@ public:
     static bool layOut(const QString &dir, const TestFiles::Table &files, QString *pWhy);
     // The built launcher and its library into dir, in place of any there.
     static bool installLauncher(const QString &dir, QString *pWhy);
+#ifdef SUITE_OPEN_PATH
+    // The built opener into the folder, as the demo suite carries it, so
+    // that nothing on the search path stands in for it.
+    bool installOpener() const;
+#endif
 
 private:
     QTemporaryDir m_tmp;
